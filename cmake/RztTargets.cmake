@@ -1,0 +1,51 @@
+# Common settings for every target of the project.
+
+set(RZT_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+
+if(RZT_SANITIZE)
+    set(RZT_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    add_compile_options(${RZT_SANITIZER_FLAGS})
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# rzt_library(NAME SOURCES... [DEPENDS targets...])
+# One static library per folder under src/, named rzt_<folder>.
+function(rzt_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(rzt_${name} STATIC ${ARG_SOURCES})
+    add_library(rzt::${name} ALIAS rzt_${name})
+    target_include_directories(rzt_${name}
+        PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
+    target_compile_options(rzt_${name} PRIVATE ${RZT_WARNINGS})
+    target_compile_definitions(rzt_${name} PUBLIC QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII
+        QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+    target_link_libraries(rzt_${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# rzt_gtest(NAME SOURCES... DEPENDS targets...)
+# A GoogleTest executable registered test by test with CTest.
+function(rzt_gtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+    target_compile_options(${name} PRIVATE ${RZT_WARNINGS})
+    target_compile_definitions(${name} PRIVATE
+        RZT_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        QT_NO_KEYWORDS)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} rzt_test_support GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# rzt_qtest(NAME SOURCES... DEPENDS targets...)
+# A QtTest executable for window code, run offscreen.
+function(rzt_qtest name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} Qt6::Test)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

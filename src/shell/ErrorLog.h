@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shell/Failure.h"
+#include "shell/UserInterface.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace rzt {
+
+// The error log (gErrFile) and the activity log (gLogFile) of the suite's LOG
+// folder. Both are appended to in the system code page with CR LF line ends
+// and created when absent; the file is opened and closed for every entry.
+// None of these writers ever fails: a step that fails is skipped.
+
+// Appends an error entry, beeps, shows the entry in a warning box titled
+// with the program's title, and sets the pointer back to the arrow.
+void ShowErrMsg(const QString &label, const Failure &failure);
+// The same as ShowErrMsg; answers the button pressed (the box has only OK).
+MessageAnswer AskErrMsg(const QString &label, const Failure &failure);
+// Appends an error entry only: no beep, no box, no pointer change.
+void LogErrMsg(const QString &label, const Failure &failure);
+// Appends one line to the activity log.
+void WriteLog(const QString &text);
+
+// The six lines of an error entry, each ended by CR LF.
+QString formatErrorEntry(const QDateTime &when, const QString &label, const Failure &failure);
+// One activity line, ended by CR LF.
+QString formatLogLine(const QDateTime &when, const QString &text);
+
+// The clock of the time stamps; tests set a fixed one. nullptr restores the
+// real clock.
+void setLogClock(std::function<QDateTime()> clock);
+
+} // namespace rzt

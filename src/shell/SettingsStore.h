@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace rzt {
+
+// The per-user settings store that the suite's menu program fills before it
+// starts this program: text values addressed by application, section and
+// key. It is one file per user,
+//   $RZT_SETTINGS_DIR/settings.ini, else $XDG_CONFIG_HOME/qm-suite/settings.ini,
+//   else ~/.config/qm-suite/settings.ini,
+// holding "[application\section]" headers and "key=value" lines. Names match
+// case-insensitively. In values (and names) "%" and every character below
+// U+0020 are written as "%" and two upper-case hex digits, so a scrambled
+// password holding any code survives. A write replaces the file whole
+// (temporary file and rename, mode 0600 in a 0700 folder) under a lock, so
+// concurrent writers neither leave a half-written file nor lose each other's
+// values.
+class SettingsStore
+{
+public:
+    explicit SettingsStore(QString path = defaultPath());
+
+    static QString defaultPath();
+    const QString &path() const { return m_path; }
+
+    // The stored text, or defaultValue when the file or the value is absent
+    // or unreadable.
+    QString read(const QString &application, const QString &section, const QString &key,
+                 const QString &defaultValue = {}) const;
+    // Stores a text. Throws Failure when the store cannot be written; the
+    // previous file then stays as it was.
+    void write(const QString &application, const QString &section, const QString &key,
+               const QString &value);
+
+    static QString encode(const QString &text, const QString &alsoEscaped = {});
+    static QString decode(const QString &text);
+
+private:
+    QString m_path;
+};
+
+// The store at its default place.
+QString ReadSetting(const QString &application, const QString &section, const QString &key,
+                    const QString &defaultValue = {});
+void WriteSetting(const QString &application, const QString &section, const QString &key,
+                  const QString &value);
+
+} // namespace rzt

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+namespace rzt {
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+// What the program's logic needs of the user interface: beep, message box,
+// mouse pointer, and a chance for pending window events to run. The windows
+// implement it; batch runs and tests use ConsoleUserInterface or a double.
+// Nothing outside the windows talks to the screen any other way.
+class UserInterface
+{
+public:
+    virtual ~UserInterface();
+
+    virtual void beep() = 0;
+    virtual MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
+                                     MessageButtons buttons) = 0;
+    // The screen-wide pointer: the hourglass while busy, else the arrow.
+    virtual void setBusyPointer(bool busy) = 0;
+    // Lets pending window events run during a long task.
+    virtual void processEvents() {}
+};
+
+// Writes boxes to standard error, one message per line; a beep is the bell
+// character when standard error is a terminal. Yes/No boxes answer with the
+// given default.
+class ConsoleUserInterface : public UserInterface
+{
+public:
+    explicit ConsoleUserInterface(MessageAnswer yesNoAnswer = MessageAnswer::No);
+
+    void beep() override;
+    MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
+                             MessageButtons buttons) override;
+    void setBusyPointer(bool) override {}
+
+private:
+    MessageAnswer m_yesNoAnswer;
+};
+
+// The interface in use; a ConsoleUserInterface until one is installed.
+UserInterface &userInterface();
+// Installs ui (not owned; it must outlive its use). nullptr restores the console.
+void setUserInterface(UserInterface *ui);
+
+} // namespace rzt

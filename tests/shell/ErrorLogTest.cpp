@@ -1,0 +1,149 @@
+#include "shell/ErrorLog.h"
+#include "shell/GlobalSettings.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace rzt;
+
+namespace {
+
+// Big5 bytes taken from iconv's CP950 table, independent of the code under test.
+const QByteArray kJiLuShiJian = QByteArray::fromHex("b04fbffdaec9b6a1");     // 記錄時間
+const QByteArray kChuLiChengXu = QByteArray::fromHex("b342b27ab57ba7c7");    // 處理程序
+const QByteArray kZhiXingCuoWu = QByteArray::fromHex("b0f5a6e6bff9bb7e2c20a54ebd58"); // 執行錯誤, 代碼
+const QByteArray kXunXi = QByteArray::fromHex("b054aea7");                   // 訊息
+const QByteArray kWuJian = QByteArray::fromHex("aaaba5f3");                  // 物件
+
+QByteArray entryBytes(const QByteArray &label, const QByteArray &codeText, const QByteArray &description)
+{
+    return "**" + kJiLuShiJian + " - 06/03/15, 14:05:09 \r\n"
+           + kChuLiChengXu + ": (" + label + ")\r\n"
+           + kZhiXingCuoWu + ": " + codeText + "\r\n"
+           + kXunXi + ": \r\n"
+           + "     " + description + "\r\n"
+           + "\r\n";
+}
+
+class ErrorLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("LOG"));
+        saved = globals();
+        globals().gErrFile = dir.filePath(QStringLiteral("LOG/rzt0301.ERR"));
+        globals().gLogFile = dir.filePath(QStringLiteral("LOG/rzt0301.LOG"));
+        setLogClock([] { return QDateTime(QDate(2006, 3, 15), QTime(14, 5, 9)); });
+    }
+    void TearDown() override
+    {
+        setLogClock(nullptr);
+        globals() = saved;
+    }
+
+    QByteArray errorLog() const { return test::readAll(globals().gErrFile); }
+
+    QTemporaryDir dir;
+    GlobalSettings saved;
+    test::ScopedRecordingUi ui;
+};
+
+TEST_F(ErrorLogTest, EntryIsWrittenInBig5WithTheCodeSpacing)
+{
+    LogErrMsg(QStringLiteral("InitForm"), Failure(91, QStringLiteral("物件")));
+    LogErrMsg(QStringLiteral("basADODB_InitGCNT"), Failure(-2147217900, QStringLiteral("Syntax error")));
+
+    // A code that is not negative follows two spaces, a negative one a single space.
+    EXPECT_EQ(errorLog(), entryBytes("InitForm", " 91", kWuJian)
+                              + entryBytes("basADODB_InitGCNT", "-2147217900", "Syntax error"));
+    // LogErrMsg neither beeps nor shows a box nor touches the pointer.
+    EXPECT_TRUE(ui.events.isEmpty());
+}
+
+TEST_F(ErrorLogTest, ShowErrMsgWritesTheEntryBeforeItShowsTheBox)
+{
+    struct CheckingUi : test::ScopedRecordingUi
+    {
+        QString errFile;
+        bool entryOnDiskAtBox = false;
+        MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
+                                 MessageButtons buttons) override
+        {
+            entryOnDiskAtBox = QFile(errFile).size() > 0;
+            return RecordingUserInterface::messageBox(text, title, icon, buttons);
+        }
+    } checking;
+    checking.errFile = globals().gErrFile;
+
+    ShowErrMsg(QStringLiteral("fmRZT0301_cmdPrintRptF_Click"), Failure(13, QStringLiteral("Type mismatch")));
+
+    EXPECT_TRUE(checking.entryOnDiskAtBox);
+    EXPECT_EQ(checking.events, QStringList({QStringLiteral("beep"), QStringLiteral("box"),
+                                            QStringLiteral("pointer")}));
+    ASSERT_EQ(checking.boxes.size(), 1u);
+    const auto &box = checking.boxes.front();
+    EXPECT_EQ(box.title, QStringLiteral("營收彙總表"));
+    EXPECT_EQ(box.icon, MessageIcon::Warning);
+    EXPECT_EQ(box.buttons, MessageButtons::Ok);
+    EXPECT_EQ(box.text, QStringLiteral("處理程序: (fmRZT0301_cmdPrintRptF_Click)\n執行錯誤, 代碼:  13\n"
+                                       "訊息: \n     Type mismatch\n"));
+    EXPECT_FALSE(checking.pointerBusy);
+}
+
+TEST_F(ErrorLogTest, AskErrMsgAnswersOk)
+{
+    EXPECT_EQ(AskErrMsg(QStringLiteral("frmPrint_cmdPrint_Click"), Failure(5, QStringLiteral("x"))),
+              MessageAnswer::Ok);
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(errorLog().contains("(frmPrint_cmdPrint_Click)"));
+}
+
+TEST_F(ErrorLogTest, MissingLogFolderLosesTheEntryButStillShowsTheBox)
+{
+    QDir(dir.filePath(QStringLiteral("LOG"))).removeRecursively();
+
+    ShowErrMsg(QStringLiteral("fmRZT0301_cmdPrintRptF_Click"), Failure(3704, QStringLiteral("closed")));
+    LogErrMsg(QStringLiteral("getParamValue"), Failure(3704, QStringLiteral("closed")));
+    WriteLog(QStringLiteral("Retry count = 1"));
+
+    EXPECT_FALSE(QFile::exists(globals().gErrFile));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.beeps, 1);
+}
+
+TEST_F(ErrorLogTest, ActivityLineAndCharactersOutsideBig5)
+{
+    WriteLog(QStringLiteral("Retry count = 1"));
+    WriteLog(QStringLiteral("店 Ā😀"));
+
+    EXPECT_EQ(test::readAll(globals().gLogFile),
+              QByteArray("2006-03-15 14:05:09 => Retry count = 1\r\n"
+                         "2006-03-15 14:05:09 => \xA9\xB1 ??\r\n"));
+}
+
+TEST_F(ErrorLogTest, FailingActivityLogGoesToTheErrorLog)
+{
+    globals().gLogFile = dir.filePath(QStringLiteral("missing/rzt0301.LOG"));
+
+    WriteLog(QStringLiteral("Retry count = 2"));
+
+    EXPECT_TRUE(errorLog().contains("(WriteLog)"));
+    EXPECT_TRUE(ui.events.isEmpty());
+}
+
+TEST_F(ErrorLogTest, AppendsToAnExistingLog)
+{
+    test::writeAll(globals().gErrFile, "earlier\r\n");
+    LogErrMsg(QStringLiteral("InitRZT"), Failure(1, QStringLiteral("x")));
+    EXPECT_TRUE(errorLog().startsWith("earlier\r\n**"));
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "shell/Failure.h"
+#include "shell/SettingsStore.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace rzt;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("qm-suite/settings.ini"));
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(SettingsStoreTest, ValuesWithControlCharactersAndPercentSurvive)
+{
+    QString scrambled;
+    for (char16_t c = 0; c < 0x20; ++c)
+        scrambled += QChar(c);
+    scrambled += QStringLiteral("%41 = [x] 密碼 \u00ff");
+
+    SettingsStore store(path);
+    store.write(QStringLiteral("RV_QOP"), QStringLiteral("DBPWD"), QStringLiteral("RV_QOP"), scrambled);
+    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("王小明"));
+
+    EXPECT_EQ(store.read(QStringLiteral("rv_qop"), QStringLiteral("dbpwd"), QStringLiteral("rv_qop")), scrambled);
+    EXPECT_EQ(SettingsStore(path).read(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("USERID")),
+              QStringLiteral("王小明"));
+
+    // The file is readable text: one line per value, codes below U+0020 and "%" escaped.
+    const QByteArray text = test::readAll(path);
+    EXPECT_TRUE(text.startsWith("[RV_QOP\\DBPWD]\nRV_QOP=%00%01%02"));
+    EXPECT_TRUE(text.contains("%1E%1F%2541 = [x] "));
+    EXPECT_TRUE(text.contains("[SYS\\ID]\nUserID=" + QStringLiteral("王小明").toUtf8() + "\n"));
+}
+
+TEST_F(SettingsStoreTest, OverwritesInPlaceAndKeepsTheStoredNames)
+{
+    SettingsStore store(path);
+    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("a"));
+    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("GrpID"), QStringLiteral("g"));
+    store.write(QStringLiteral("sys"), QStringLiteral("id"), QStringLiteral("userid"), QString());
+
+    EXPECT_EQ(test::readAll(path), QByteArray("[SYS\\ID]\nUserID=\nGrpID=g\n"));
+}
+
+TEST_F(SettingsStoreTest, AbsentValuesGiveTheDefault)
+{
+    SettingsStore store(path);
+    EXPECT_EQ(store.read(QStringLiteral("QM3"), QStringLiteral("QM0301"), QStringLiteral("chkFreeAmt2")), QString());
+    store.write(QStringLiteral("QM3"), QStringLiteral("QM0301"), QStringLiteral("chkTaxIsSales"), QStringLiteral("y"));
+    EXPECT_EQ(store.read(QStringLiteral("QM3"), QStringLiteral("QM0301"), QStringLiteral("chkFreeAmt2"),
+                         QStringLiteral("N")),
+              QStringLiteral("N"));
+}
+
+TEST_F(SettingsStoreTest, FileAndFolderArePrivate)
+{
+    SettingsStore(path).write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"), QStringLiteral("RV_QOP"));
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto folder = QFileInfo(QFileInfo(path).absolutePath()).permissions();
+    EXPECT_EQ(folder & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(SettingsStoreTest, AFailedWriteKeepsThePreviousFile)
+{
+    SettingsStore store(path);
+    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"), QStringLiteral("RV_QOP"));
+    const QByteArray before = test::readAll(path);
+
+    // A folder where the new file should go makes the rename fail.
+    const QString blocked = dir.filePath(QStringLiteral("blocked/settings.ini"));
+    QDir().mkpath(blocked);
+    EXPECT_THROW(SettingsStore(blocked).write(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                              QStringLiteral("D")),
+                 Failure);
+    EXPECT_EQ(test::readAll(path), before);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("blocked"))).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(SettingsStoreTest, ConcurrentWritersNeitherTearNorLoseValues)
+{
+    constexpr int kWrites = 40;
+    std::atomic<bool> torn = false;
+    auto writer = [&](const QString &application) {
+        SettingsStore store(path);
+        for (int i = 0; i < kWrites; ++i) {
+            store.write(application, QStringLiteral("S"), QStringLiteral("K%1").arg(i),
+                        QString(200, QLatin1Char('v')) + QString::number(i));
+            // Every value written so far must read back whole at any moment.
+            if (store.read(application, QStringLiteral("S"), QStringLiteral("K0")).size() != 201)
+                torn = true;
+        }
+    };
+    std::thread a(writer, QStringLiteral("A"));
+    std::thread b(writer, QStringLiteral("B"));
+    a.join();
+    b.join();
+
+    EXPECT_FALSE(torn);
+    SettingsStore store(path);
+    for (const char *application : {"A", "B"}) {
+        for (int i = 0; i < kWrites; ++i) {
+            EXPECT_EQ(store.read(QLatin1String(application), QStringLiteral("S"), QStringLiteral("K%1").arg(i)),
+                      QString(200, QLatin1Char('v')) + QString::number(i));
+        }
+    }
+}
+
+TEST(SettingsStorePath, EnvironmentDecidesTheFile)
+{
+    const QByteArray savedOwn = qgetenv("RZT_SETTINGS_DIR");
+    const QByteArray savedXdg = qgetenv("XDG_CONFIG_HOME");
+
+    qputenv("RZT_SETTINGS_DIR", "/tmp/own");
+    qputenv("XDG_CONFIG_HOME", "/tmp/xdg");
+    EXPECT_EQ(SettingsStore::defaultPath(), QStringLiteral("/tmp/own/settings.ini"));
+    qunsetenv("RZT_SETTINGS_DIR");
+    EXPECT_EQ(SettingsStore::defaultPath(), QStringLiteral("/tmp/xdg/qm-suite/settings.ini"));
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(SettingsStore::defaultPath(), QDir::homePath() + QStringLiteral("/.config/qm-suite/settings.ini"));
+
+    if (!savedOwn.isNull())
+        qputenv("RZT_SETTINGS_DIR", savedOwn);
+    if (!savedXdg.isNull())
+        qputenv("XDG_CONFIG_HOME", savedXdg);
+}
+
+} // namespace

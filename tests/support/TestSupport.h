@@ -1,0 +1,64 @@
+#pragma once
+
+#include "shell/UserInterface.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+// Lets GoogleTest print QStrings in failure messages.
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString &text, std::ostream *os);
+void PrintTo(const QByteArray &bytes, std::ostream *os);
+QT_END_NAMESPACE
+
+namespace rzt::test {
+
+// A user interface that records what the program showed.
+class RecordingUserInterface : public UserInterface
+{
+public:
+    struct Box
+    {
+        QString text;
+        QString title;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+
+    void beep() override { ++beeps; events << QStringLiteral("beep"); }
+    MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
+                             MessageButtons buttons) override
+    {
+        boxes.push_back({text, title, icon, buttons});
+        events << QStringLiteral("box");
+        return buttons == MessageButtons::YesNo ? yesNoAnswer : MessageAnswer::Ok;
+    }
+    void setBusyPointer(bool busy) override
+    {
+        pointerBusy = busy;
+        events << (busy ? QStringLiteral("busy") : QStringLiteral("pointer"));
+    }
+
+    int beeps = 0;
+    std::vector<Box> boxes;
+    bool pointerBusy = true;
+    QStringList events;
+    MessageAnswer yesNoAnswer = MessageAnswer::Yes;
+};
+
+// Installs a RecordingUserInterface for the lifetime of the object.
+class ScopedRecordingUi : public RecordingUserInterface
+{
+public:
+    ScopedRecordingUi() { setUserInterface(this); }
+    ~ScopedRecordingUi() override { setUserInterface(nullptr); }
+};
+
+QByteArray readAll(const QString &path);
+void writeAll(const QString &path, const QByteArray &bytes);
+
+} // namespace rzt::test
