@@ -33,7 +33,7 @@ function(rzt_gtest name)
     target_compile_definitions(${name} PRIVATE
         RZT_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
         QT_NO_KEYWORDS)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} rzt_test_support GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} rzt_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

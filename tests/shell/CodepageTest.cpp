@@ -35,7 +35,8 @@ TEST(Codepage, EncodingNames)
     for (const Case &c : cases) {
         TextEncoding encoding = TextEncoding::Big5;
         EXPECT_EQ(parseTextEncoding(QString::fromLatin1(c.name), &encoding), c.ok) << c.name;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(encoding, c.encoding) << c.name;
+        }
     }
 }

@@ -76,8 +76,8 @@ TEST_P(IniTest, LongValuesAreCutTo255Characters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, IniTest, ::testing::Values(TextEncoding::Big5, TextEncoding::Utf8),
-                         [](const auto &info) {
-                             return info.param == TextEncoding::Big5 ? "Big5" : "Utf8";
+                         [](const ::testing::TestParamInfo<TextEncoding> &param) {
+                             return param.param == TextEncoding::Big5 ? "Big5" : "Utf8";
                          });
 
 TEST(Ini, MissingFileGivesEmptyText)

@@ -13,9 +13,19 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace rzt;
 
 namespace {
+
+unsigned modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
 
 class SettingsStoreTest : public ::testing::Test
 {
@@ -75,9 +85,8 @@ TEST_F(SettingsStoreTest, AbsentValuesGiveTheDefault)
 TEST_F(SettingsStoreTest, FileAndFolderArePrivate)
 {
     SettingsStore(path).write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"), QStringLiteral("RV_QOP"));
-    EXPECT_EQ(QFileInfo(path).permissions() & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const auto folder = QFileInfo(QFileInfo(path).absolutePath()).permissions();
-    EXPECT_EQ(folder & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(QFileInfo(path).absolutePath()), 0700u);
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteKeepsThePreviousFile)
