@@ -1,0 +1,613 @@
+#include "shell/Grid.h"
+
+#include "shell/Failure.h"
+#include "shell/SafeFile.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
+
+namespace rzt {
+
+namespace {
+
+constexpr int kNarrowCharWidth = 120;
+constexpr int kWideCharWidth = 240;
+constexpr int kAutoSizeMargin = 120;
+
+// Characters that East Asian fonts draw at twice the width of a Latin
+// letter: Hangul, CJK symbols and ideographs, kana, Yi, full-width forms.
+bool isWide(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E)
+        || (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF)
+        || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF)
+        || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
+        || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// The estimated width of the longest line of text, in twips.
+int textWidth(const QString &text)
+{
+    int widest = 0;
+    int line = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+            line = 0;
+            continue;
+        }
+        char32_t c = ch.unicode();
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(ch, text.at(i + 1));
+            ++i;
+        }
+        line += isWide(c) ? kWideCharWidth : kNarrowCharWidth;
+        widest = std::max(widest, line);
+    }
+    return widest;
+}
+
+QString csvField(const QString &text)
+{
+    static const QString special = QStringLiteral(",\"\r\n");
+    const bool needsQuotes = std::any_of(text.cbegin(), text.cend(),
+                                         [](QChar c) { return special.contains(c); });
+    if (!needsQuotes)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+Grid::Grid()
+    : Grid(1, 1, 1)
+{
+}
+
+// A fixed row count above rows is lowered to rows, as cutting rows does.
+Grid::Grid(int rows, int columns, int fixedRows)
+    : m_columnSeparator(QStringLiteral("|"))
+    , m_rowSeparator(QStringLiteral(";"))
+{
+    checkNotNegative(rows, "row count");
+    checkNotNegative(columns, "column count");
+    checkNotNegative(fixedRows, "fixed row count");
+    m_columns.resize(static_cast<size_t>(columns));
+    m_rows.assign(static_cast<size_t>(rows), newRow());
+    m_fixedRows = std::min(fixedRows, rows);
+}
+
+Grid::~Grid() = default;
+
+// --- Shape -------------------------------------------------------------------
+
+void Grid::setRowCount(int rows)
+{
+    checkNotNegative(rows, "row count");
+    const int old = rowCount();
+    if (rows == old)
+        return;
+    m_hiddenValid = false;
+    if (rows > old) {
+        m_rows.resize(static_cast<size_t>(rows), newRow());
+        notify({GridChange::Kind::RowsInserted, old, rows - 1});
+        return;
+    }
+    m_rows.resize(static_cast<size_t>(rows));
+    notify({GridChange::Kind::RowsRemoved, rows, old - 1});
+    if (m_currentRow >= rows) {
+        m_currentRow = -1;
+        notify({GridChange::Kind::CurrentChanged});
+    }
+    if (m_fixedRows > rows) {
+        m_fixedRows = rows;
+        notifyLayoutChanged();
+    }
+}
+
+void Grid::setColumnCount(int columns)
+{
+    checkNotNegative(columns, "column count");
+    const int old = columnCount();
+    if (columns == old)
+        return;
+    const auto size = static_cast<size_t>(columns);
+    m_columns.resize(size);
+    for (Row &row : m_rows) {
+        row.cells.resize(size);
+        if (!row.backgrounds.empty())
+            row.backgrounds.resize(size);
+    }
+    if (columns > old) {
+        notify({GridChange::Kind::ColumnsInserted, -1, -1, old, columns - 1});
+        return;
+    }
+    notify({GridChange::Kind::ColumnsRemoved, -1, -1, columns, old - 1});
+    if (m_currentColumn >= columns) {
+        m_currentColumn = -1;
+        notify({GridChange::Kind::CurrentChanged});
+    }
+}
+
+void Grid::setFixedRowCount(int rows)
+{
+    checkNotNegative(rows, "fixed row count");
+    if (rows > rowCount())
+        setRowCount(rows);
+    if (rows == m_fixedRows)
+        return;
+    m_fixedRows = rows;
+    notifyLayoutChanged();
+}
+
+// --- Cells -------------------------------------------------------------------
+
+QString Grid::text(int row, int column) const
+{
+    checkCell(row, column);
+    return m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
+}
+
+void Grid::setText(int row, int column, const QString &text)
+{
+    checkCell(row, column);
+    m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = text;
+    notify({GridChange::Kind::CellsChanged, row, row, column, column});
+}
+
+void Grid::setSeparators(const QString &columnSeparator, const QString &rowSeparator)
+{
+    if (columnSeparator.isEmpty() || rowSeparator.isEmpty())
+        throw Failure(FailureCode::InvalidCall,
+                      QStringLiteral("Grid separators must not be empty (column \"%1\", row \"%2\")")
+                          .arg(columnSeparator, rowSeparator));
+    m_columnSeparator = columnSeparator;
+    m_rowSeparator = rowSeparator;
+}
+
+void Grid::appendRow(const QString &line)
+{
+    insertRow(rowCount(), line);
+}
+
+void Grid::insertRow(int row, const QString &line)
+{
+    if (row < 0 || row > rowCount())
+        throw Failure(FailureCode::SubscriptOutOfRange,
+                      QStringLiteral("Cannot insert row %1 into a grid of %2 rows")
+                          .arg(row)
+                          .arg(rowCount()));
+    Row added = newRow();
+    const QStringList pieces = line.split(m_columnSeparator);
+    const auto used = std::min(added.cells.size(), static_cast<size_t>(pieces.size()));
+    for (size_t i = 0; i < used; ++i)
+        added.cells[i] = pieces.at(static_cast<qsizetype>(i));
+    m_rows.insert(m_rows.begin() + row, std::move(added));
+    m_hiddenValid = false;
+    notify({GridChange::Kind::RowsInserted, row, row});
+    if (m_currentRow >= row) {
+        ++m_currentRow;
+        notify({GridChange::Kind::CurrentChanged});
+    }
+}
+
+int Grid::findRow(const QString &text, int column, int fromRow) const
+{
+    checkColumn(column);
+    if (fromRow < 0 || fromRow > rowCount())
+        throw Failure(FailureCode::SubscriptOutOfRange,
+                      QStringLiteral("Cannot search from row %1 in a grid of %2 rows")
+                          .arg(fromRow)
+                          .arg(rowCount()));
+    for (int row = fromRow; row < rowCount(); ++row) {
+        if (m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] == text)
+            return row;
+    }
+    return -1;
+}
+
+// --- Column titles and layout -----------------------------------------------
+
+void Grid::setColumnTitles(const QString &titles)
+{
+    const QStringList items = titles.split(QLatin1Char('|'));
+    setColumnCount(static_cast<int>(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QString title = items.at(i);
+        Qt::Alignment alignment;
+        if (title.startsWith(QLatin1Char('<')))
+            alignment = Qt::AlignLeft;
+        else if (title.startsWith(QLatin1Char('^')))
+            alignment = Qt::AlignHCenter;
+        else if (title.startsWith(QLatin1Char('>')))
+            alignment = Qt::AlignRight;
+        if (alignment)
+            title.remove(0, 1);
+        m_columns[static_cast<size_t>(i)].alignment = alignment;
+        if (m_fixedRows > 0)
+            m_rows.front().cells[static_cast<size_t>(i)] = title;
+    }
+    if (m_fixedRows > 0)
+        notify({GridChange::Kind::CellsChanged, 0, 0, 0, columnCount() - 1});
+    notifyLayoutChanged();
+}
+
+Qt::Alignment Grid::columnAlignment(int column) const
+{
+    checkColumn(column);
+    return m_columns[static_cast<size_t>(column)].alignment;
+}
+
+int Grid::columnWidth(int column) const
+{
+    checkColumn(column);
+    return m_columns[static_cast<size_t>(column)].width;
+}
+
+void Grid::setColumnWidth(int column, int twips)
+{
+    checkColumn(column);
+    checkNotNegative(twips, "column width");
+    m_columns[static_cast<size_t>(column)].width = twips;
+    notifyLayoutChanged();
+}
+
+int Grid::rowHeight(int row) const
+{
+    checkRow(row);
+    return m_rows[static_cast<size_t>(row)].height;
+}
+
+void Grid::setRowHeight(int row, int twips)
+{
+    checkRow(row);
+    checkNotNegative(twips, "row height");
+    m_rows[static_cast<size_t>(row)].height = twips;
+    notifyLayoutChanged();
+}
+
+void Grid::autoSizeColumns()
+{
+    if (columnCount() > 0)
+        autoSizeColumns(0, columnCount() - 1);
+}
+
+void Grid::autoSizeColumns(int firstColumn, int lastColumn)
+{
+    checkColumn(firstColumn);
+    checkColumn(lastColumn);
+    if (firstColumn > lastColumn)
+        std::swap(firstColumn, lastColumn);
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        int widest = 0;
+        for (const Row &row : m_rows)
+            widest = std::max(widest, textWidth(row.cells[static_cast<size_t>(column)]));
+        m_columns[static_cast<size_t>(column)].width = widest + kAutoSizeMargin;
+    }
+    notifyLayoutChanged();
+}
+
+// --- Current cell -------------------------------------------------------------
+
+void Grid::setCurrentRow(int row)
+{
+    if (row != -1)
+        checkRow(row);
+    if (row == m_currentRow)
+        return;
+    m_currentRow = row;
+    notify({GridChange::Kind::CurrentChanged});
+}
+
+void Grid::setCurrentColumn(int column)
+{
+    if (column != -1)
+        checkColumn(column);
+    if (column == m_currentColumn)
+        return;
+    m_currentColumn = column;
+    notify({GridChange::Kind::CurrentChanged});
+}
+
+void Grid::setCurrentCell(int row, int column)
+{
+    checkCell(row, column);
+    if (row == m_currentRow && column == m_currentColumn)
+        return;
+    m_currentRow = row;
+    m_currentColumn = column;
+    notify({GridChange::Kind::CurrentChanged});
+}
+
+// --- Row marks and colours ----------------------------------------------------
+
+QString Grid::rowTag(int row) const
+{
+    checkRow(row);
+    return m_rows[static_cast<size_t>(row)].tag;
+}
+
+void Grid::setRowTag(int row, const QString &tag)
+{
+    checkRow(row);
+    m_rows[static_cast<size_t>(row)].tag = tag;
+    notifyRowsChanged(row, row);
+}
+
+bool Grid::isRowSelected(int row) const
+{
+    checkRow(row);
+    return m_rows[static_cast<size_t>(row)].selected;
+}
+
+void Grid::setRowSelected(int row, bool selected)
+{
+    checkRow(row);
+    m_rows[static_cast<size_t>(row)].selected = selected;
+    notifyRowsChanged(row, row);
+}
+
+std::optional<int> Grid::cellBackground(int row, int column) const
+{
+    checkCell(row, column);
+    const Row &r = m_rows[static_cast<size_t>(row)];
+    if (r.backgrounds.empty())
+        return std::nullopt;
+    return r.backgrounds[static_cast<size_t>(column)];
+}
+
+void Grid::setCellBackground(int row1, int column1, int row2, int column2,
+                             std::optional<int> colour)
+{
+    checkCell(row1, column1);
+    checkCell(row2, column2);
+    const auto [top, bottom] = std::minmax(row1, row2);
+    const auto [left, right] = std::minmax(column1, column2);
+    for (int row = top; row <= bottom; ++row) {
+        Row &r = m_rows[static_cast<size_t>(row)];
+        if (r.backgrounds.empty()) {
+            if (!colour)
+                continue;
+            r.backgrounds.resize(r.cells.size());
+        }
+        std::fill(r.backgrounds.begin() + left, r.backgrounds.begin() + right + 1, colour);
+    }
+    notify({GridChange::Kind::CellsChanged, top, bottom, left, right});
+}
+
+// --- Outline ------------------------------------------------------------------
+
+void Grid::setOutlineNode(int row, int level)
+{
+    checkRow(row);
+    checkNotNegative(level, "outline level");
+    m_rows[static_cast<size_t>(row)].outlineLevel = level;
+    m_hiddenValid = false;
+    notifyLayoutChanged();
+}
+
+void Grid::clearOutlineNode(int row)
+{
+    checkRow(row);
+    Row &r = m_rows[static_cast<size_t>(row)];
+    r.outlineLevel = -1;
+    r.folded = false;
+    m_hiddenValid = false;
+    notifyLayoutChanged();
+}
+
+bool Grid::isOutlineNode(int row) const
+{
+    return outlineLevel(row) >= 0;
+}
+
+int Grid::outlineLevel(int row) const
+{
+    checkRow(row);
+    return m_rows[static_cast<size_t>(row)].outlineLevel;
+}
+
+void Grid::setFolded(int row, bool folded)
+{
+    if (!isOutlineNode(row))
+        throw Failure(FailureCode::InvalidCall,
+                      QStringLiteral("Row %1 is not an outline node and cannot be folded").arg(row));
+    Row &r = m_rows[static_cast<size_t>(row)];
+    if (r.folded == folded)
+        return;
+    r.folded = folded;
+    m_hiddenValid = false;
+    notifyLayoutChanged();
+}
+
+bool Grid::isFolded(int row) const
+{
+    checkRow(row);
+    return m_rows[static_cast<size_t>(row)].folded;
+}
+
+bool Grid::isRowHidden(int row) const
+{
+    checkRow(row);
+    updateHiddenRows();
+    return m_hidden[static_cast<size_t>(row)];
+}
+
+// One pass from the top, keeping the nodes whose zone the current row lies
+// in: a node closes the zones of the nodes at its own level and below.
+void Grid::updateHiddenRows() const
+{
+    if (m_hiddenValid)
+        return;
+    struct OpenNode
+    {
+        int level;
+        bool folded;
+    };
+    std::vector<OpenNode> open;
+    int foldedOpen = 0;
+    m_hidden.assign(m_rows.size(), false);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows[i];
+        if (row.outlineLevel >= 0) {
+            while (!open.empty() && open.back().level >= row.outlineLevel) {
+                foldedOpen -= open.back().folded ? 1 : 0;
+                open.pop_back();
+            }
+        }
+        m_hidden[i] = foldedOpen > 0;
+        if (row.outlineLevel >= 0) {
+            open.push_back({row.outlineLevel, row.folded});
+            foldedOpen += row.folded ? 1 : 0;
+        }
+    }
+    m_hiddenValid = true;
+}
+
+// --- Drawing and notifications --------------------------------------------------
+
+void Grid::setUpdatesEnabled(bool enabled)
+{
+    if (enabled == m_updatesEnabled)
+        return;
+    m_updatesEnabled = enabled;
+    if (enabled && std::exchange(m_changesHeld, false))
+        notify({GridChange::Kind::Reset});
+}
+
+void Grid::setChangeHandler(ChangeHandler handler)
+{
+    m_changeHandler = std::move(handler);
+}
+
+void Grid::setClickHandler(ClickHandler handler)
+{
+    m_clickHandler = std::move(handler);
+}
+
+void Grid::setKeyPressHandler(KeyPressHandler handler)
+{
+    m_keyPressHandler = std::move(handler);
+}
+
+void Grid::setFourNumberHandler(FourNumberHandler handler)
+{
+    m_fourNumberHandler = std::move(handler);
+}
+
+void Grid::fireClick(int row, int column)
+{
+    setCurrentCell(row, column);
+    if (m_clickHandler)
+        m_clickHandler(row, column);
+}
+
+void Grid::fireKeyPress(int key)
+{
+    if (m_keyPressHandler)
+        m_keyPressHandler(key);
+}
+
+void Grid::fireFourNumbers(int first, int second, int third, int fourth)
+{
+    if (m_fourNumberHandler)
+        m_fourNumberHandler(first, second, third, fourth);
+}
+
+void Grid::notify(const GridChange &change)
+{
+    if (!m_updatesEnabled) {
+        m_changesHeld = true;
+        return;
+    }
+    if (m_changeHandler)
+        m_changeHandler(change);
+}
+
+void Grid::notifyRowsChanged(int firstRow, int lastRow)
+{
+    notify({GridChange::Kind::CellsChanged, firstRow, lastRow, 0, columnCount() - 1});
+}
+
+void Grid::notifyLayoutChanged()
+{
+    notify({GridChange::Kind::LayoutChanged});
+}
+
+// --- Saving -----------------------------------------------------------------------
+
+QString Grid::toCsv() const
+{
+    QString csv;
+    for (const Row &row : m_rows) {
+        for (size_t column = 0; column < row.cells.size(); ++column) {
+            if (column > 0)
+                csv += QLatin1Char(',');
+            csv += csvField(row.cells[column]);
+        }
+        csv += QLatin1String("\r\n");
+    }
+    return csv;
+}
+
+void Grid::saveCsv(const QString &path, TextEncoding encoding) const
+{
+    writeFileAtomically(path, encodeText(toCsv(), encoding));
+}
+
+// --- Checks -------------------------------------------------------------------------
+
+Grid::Row Grid::newRow() const
+{
+    Row row;
+    row.cells.resize(m_columns.size());
+    return row;
+}
+
+void Grid::checkRow(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw Failure(FailureCode::SubscriptOutOfRange,
+                      QStringLiteral("Row %1 is outside the grid of %2 rows and %3 columns")
+                          .arg(row)
+                          .arg(rowCount())
+                          .arg(columnCount()));
+}
+
+void Grid::checkColumn(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        throw Failure(FailureCode::SubscriptOutOfRange,
+                      QStringLiteral("Column %1 is outside the grid of %2 rows and %3 columns")
+                          .arg(column)
+                          .arg(rowCount())
+                          .arg(columnCount()));
+}
+
+void Grid::checkCell(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        throw Failure(FailureCode::SubscriptOutOfRange,
+                      QStringLiteral("Cell (row %1, column %2) is outside the grid of %3 rows "
+                                     "and %4 columns")
+                          .arg(row)
+                          .arg(column)
+                          .arg(rowCount())
+                          .arg(columnCount()));
+}
+
+void Grid::checkNotNegative(int value, const char *what)
+{
+    if (value < 0)
+        throw Failure(FailureCode::InvalidCall,
+                      QStringLiteral("The grid's %1 cannot be set to %2")
+                          .arg(QLatin1String(what))
+                          .arg(value));
+}
+
+} // namespace rzt
