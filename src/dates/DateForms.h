@@ -1,0 +1,97 @@
+#pragma once
+
+// The forms a date takes in the program.
+//
+// Storage form: the text "YYYY/MM/DD" with a four-digit western year. Dates
+// travel in this form inside the program and into every SQL statement; the
+// empty text means "no valid date".
+//
+// Display form: chosen by the settings (globals().gCalendar, joined by
+// globals().gDateSep). It may use the Republic of China (Minguo) calendar,
+// whose year is the western year minus 1911:
+//
+//     gCalendar       2006-03-15 shown as (gDateSep "/")
+//     "CC/MM/DD"      95/03/15     ROC year, at least two digits
+//     "YYYY/MM/DD"    2006/03/15
+//     "YY/MM/DD"      06/03/15
+//     "CCMMDD"        950315
+//     "YYMMDD"        060315
+//     "YYYY/MM"       2006/03
+//     anything else   formatDate() with gCalendar as the pattern
+//
+// The values of gCalendar are compared exactly, case included.
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+#include <optional>
+
+namespace rzt {
+
+// ROC year = western year - kRocYearOffset.
+inline constexpr int kRocYearOffset = 1911;
+
+constexpr int toRocYear(int westernYear) noexcept { return westernYear - kRocYearOffset; }
+constexpr int fromRocYear(int rocYear) noexcept { return rocYear + kRocYearOffset; }
+
+// Reads a date written as four-digit year, two-digit month and two-digit
+// day, separated by "/" or by "-" (the same one in both places):
+// "2006/03/15", "2006-03-15". Nothing else is read - no blanks around it,
+// no one-digit month or day, no two-digit year, no time of day - so a text
+// that is read is always already in a well-formed ten-character form. The
+// calendar is checked for real: 2008/02/29 is read, 2007/02/29 is not.
+std::optional<QDate> readDate(QStringView text);
+
+// Formats date by pattern. The pattern is read case-insensitively: yyyy
+// (four-digit year), yy (last two digits of the year), mm and dd (two-digit
+// month and day), m and d (month and day without a leading zero); "/" stands
+// for the system's date separator, which is "/". Every other character is
+// copied as it stands. An invalid date gives "".
+QString formatDate(const QDate &date, const QString &pattern);
+
+// The display text of a date value: a QDate, a QDateTime, or a text that
+// reads as a date (readDate(), optionally followed by a blank and a time of
+// day "HH:MM" or "HH:MM:SS", as the database hands date columns over;
+// blanks around the text are ignored). The time of day is dropped. Anything
+// else gives "".
+// Failures follow the failure rule under "DBDateDisp".
+QString DBDateDisp(const QVariant &value);
+
+// The storage text of a date typed in the display form of gCalendar, or ""
+// when the text is empty or not a valid date in that form:
+//  - "CC/MM/DD": the text must be exactly 8 characters long, blanks
+//    included; the ROC year is the number the first two characters start
+//    with, the month is characters 4-5 and the day the last two characters.
+//    The separators themselves are not looked at, so 95-03-15 and 95.03.15
+//    are read like 95/03/15. ROC years therefore go from 1 to 99 only.
+//  - "YYYY/MM/DD": the text must be exactly 10 characters long; a text that
+//    reads as a date is returned as typed (2006-03-15 stays 2006-03-15).
+//  - any other format: "20" is put in front of the text, and the result is
+//    the answer when it reads as a date (06/03/15 gives 2006/03/15).
+// Blanks around the text are dropped before it is read.
+// Failures follow the failure rule under "DBDateSave".
+QString DBDateSave(const QString &text);
+
+// Puts gDateSep into a date typed as bare digits: six characters become
+// "xx" sep "xx" sep "xx" (950315 -> 95/03/15), eight become "xxxx" sep "xx"
+// sep "xx" (20060315 -> 2006/03/15). A text that already holds gDateSep is
+// returned unchanged, whatever its length; any other text gives "". The
+// characters themselves are not checked; DBDateSave() does that.
+// Failures follow the failure rule under "dateAddSep".
+QString dateAddSep(const QString &text);
+
+// First and last day of the month of date.
+QDate firstDayOfMonth(const QDate &date);
+QDate lastDayOfMonth(const QDate &date);
+
+// True when years are entered and shown as ROC years: gCalendar begins with
+// "C" or "c".
+bool usesRocYears();
+
+// A western year as the year field shows it: the ROC year when
+// usesRocYears(), else the western year, in plain decimal (2006 -> "95").
+QString yearText(int westernYear);
+
+} // namespace rzt
