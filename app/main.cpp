@@ -4,9 +4,9 @@
 //   rzt0301 report ID ...   one report in batch mode
 
 #include "dates/DateForms.h"
+#include "rzt/Version.h"
 #include "shell/GlobalSettings.h"
 #include "shell/InstanceGuard.h"
-#include "rzt/Version.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -48,8 +48,8 @@ int main(int argc, char *argv[])
           << "  settings file: " << g.gIniFile << Qt::endl
           << "  error log:     " << g.gErrFile << Qt::endl
           << "  customer:      " << g.gCustName << Qt::endl
-          << "  calendar:      " << g.gCalendar << " (today " << rzt::DBDateDisp(QDate::currentDate())
-          << ")" << Qt::endl;
+          << "  calendar:      " << g.gCalendar << " (today "
+          << rzt::DBDateDisp(QDate::currentDate()) << ")" << Qt::endl;
 
     if (args.value(0) == QLatin1String("report")) {
         err() << "rzt0301: the batch mode is not built yet: no report can be run." << Qt::endl;

@@ -230,7 +230,7 @@ QString DBDateSave(const QString &text)
                 return;
             const int year = fromRocYear(leadingNumber(QStringView(typed).left(2)));
             const QString candidate = QString::number(year) + kStorageSeparator + typed.mid(3, 2)
-                    + kStorageSeparator + typed.right(2);
+                + kStorageSeparator + typed.right(2);
             if (readDate(candidate))
                 stored = candidate;
         } else if (calendar == QLatin1StringView("YYYY/MM/DD")) {

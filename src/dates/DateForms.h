@@ -33,8 +33,14 @@ namespace rzt {
 // ROC year = western year - kRocYearOffset.
 inline constexpr int kRocYearOffset = 1911;
 
-constexpr int toRocYear(int westernYear) noexcept { return westernYear - kRocYearOffset; }
-constexpr int fromRocYear(int rocYear) noexcept { return rocYear + kRocYearOffset; }
+constexpr int toRocYear(int westernYear) noexcept
+{
+    return westernYear - kRocYearOffset;
+}
+constexpr int fromRocYear(int rocYear) noexcept
+{
+    return rocYear + kRocYearOffset;
+}
 
 // Reads a date written as four-digit year, two-digit month and two-digit
 // day, separated by "/" or by "-" (the same one in both places):

@@ -42,9 +42,9 @@ void appendToFile(const QString &path, const QString &text)
 QString boxText(const QString &entry)
 {
     QStringList lines = entry.split(crlf);
-    lines.removeFirst();                    // the time stamp
+    lines.removeFirst(); // the time stamp
     if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();                 // what follows the last CR LF
+        lines.removeLast(); // what follows the last CR LF
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -73,7 +73,7 @@ QString formatErrorEntry(const QDateTime &when, const QString &label, const Fail
                                             : QLatin1Char(' ') + QString::number(failure.code());
     QString entry;
     entry += QStringLiteral("**記錄時間 - ") + when.toString(QStringLiteral("yy/MM/dd, HH:mm:ss"))
-             + QLatin1Char(' ') + crlf;
+        + QLatin1Char(' ') + crlf;
     entry += QStringLiteral("處理程序: (") + label + QLatin1Char(')') + crlf;
     entry += QStringLiteral("執行錯誤, 代碼: ") + code + crlf;
     entry += QStringLiteral("訊息: ") + crlf;
@@ -84,7 +84,8 @@ QString formatErrorEntry(const QDateTime &when, const QString &label, const Fail
 
 QString formatLogLine(const QDateTime &when, const QString &text)
 {
-    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" => ") + text + crlf;
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" => ") + text
+        + crlf;
 }
 
 void ShowErrMsg(const QString &label, const Failure &failure)

@@ -9,13 +9,13 @@ namespace rzt {
 // Codes of the failures the program raises itself. Failures coming from a
 // database or another library carry that library's own code unchanged.
 namespace FailureCode {
-inline constexpr long InvalidCall = 5;           // an argument the callee cannot use
-inline constexpr long SubscriptOutOfRange = 9;   // a cell, row or item that does not exist
-inline constexpr long TypeMismatch = 13;         // a text that does not read as the value needed
-inline constexpr long FileNotFound = 53;         // a file that must exist does not
-inline constexpr long FileAccess = 75;           // a file or folder that cannot be read or written
-inline constexpr long ObjectNotSet = 91;         // a connection or object that is not there
-inline constexpr long Internal = 51;             // anything else, e.g. a std::exception
+inline constexpr long InvalidCall = 5; // an argument the callee cannot use
+inline constexpr long SubscriptOutOfRange = 9; // a cell, row or item that does not exist
+inline constexpr long TypeMismatch = 13; // a text that does not read as the value needed
+inline constexpr long FileNotFound = 53; // a file that must exist does not
+inline constexpr long FileAccess = 75; // a file or folder that cannot be read or written
+inline constexpr long ObjectNotSet = 91; // a connection or object that is not there
+inline constexpr long Internal = 51; // anything else, e.g. a std::exception
 } // namespace FailureCode
 
 // A run-time failure: its code and its description, as they are written to

@@ -34,18 +34,16 @@ Failure currentFailure() noexcept;
 } // namespace detail
 
 // Runs one statement; a failure in it is dropped without a trace.
-template <typename Step>
-void skip(Step &&step) noexcept
+template<typename Step> void skip(Step &&step) noexcept
 {
     try {
         std::forward<Step>(step)();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 // Runs body under the failure rule. Returns true when the body completed,
 // false when it failed (after writer and exit steps have run).
-template <typename Body, typename... ExitSteps>
+template<typename Body, typename... ExitSteps>
 bool trap(const QString &label, ErrorWriter writer, Body &&body, ExitSteps &&...exitSteps) noexcept
 {
     bool completed = false;

@@ -30,13 +30,16 @@ void InitGlobal(const QString &iniName, const ProgramLocation &where)
     trap(QStringLiteral("InitGlobal"), ShowErrMsg, [&] {
         g.program = where;
         if (!QDir::setCurrent(where.folder))
-            throw Failure(FailureCode::FileNotFound,
-                          QStringLiteral("The program folder %1 cannot be entered").arg(where.folder));
+            throw Failure(
+                FailureCode::FileNotFound,
+                QStringLiteral("The program folder %1 cannot be entered").arg(where.folder));
 
         // The suite keeps its data and logs in folders beside the program folder.
         g.gIniFile = where.folder + QStringLiteral("/../DAT/") + iniName;
-        g.gLogFile = where.folder + QStringLiteral("/../LOG/") + where.executableName + QStringLiteral(".LOG");
-        g.gErrFile = where.folder + QStringLiteral("/../LOG/") + where.executableName + QStringLiteral(".ERR");
+        g.gLogFile = where.folder + QStringLiteral("/../LOG/") + where.executableName
+            + QStringLiteral(".LOG");
+        g.gErrFile = where.folder + QStringLiteral("/../LOG/") + where.executableName
+            + QStringLiteral(".ERR");
 
         // A log past 1,000 KB is begun anew; the next entry creates it.
         TrimLogFile(g.gLogFile, 1000);

@@ -22,33 +22,33 @@ inline const QString kSettingsFileName = QStringLiteral("IDPARAM.INI");
 // The names are those every part of the program uses.
 struct GlobalSettings
 {
-    ProgramLocation program;     // folder and executable name
+    ProgramLocation program; // folder and executable name
 
-    QString gIniFile;            // full path of the settings file
-    QString gLogFile;            // activity log
-    QString gErrFile;            // error log
-    QString gCustName;           // customer name of the report page header
-    QString gCalendar;           // date display format
-    QString gDateSep;            // separator of displayed dates
-    QString gLogoFile;           // logo picture of the report pages
-    QString gAmtFmt;             // number format of amounts
-    QString gDateQuote;          // date-literal marker of the database dialect
-    QString gDBType;             // database dialect name
-    QString gProdAPP;            // "Y" when report A shows the stock-count difference
-    QString gAppID;              // application id of the connection settings
-    QString gGCNT;               // head-office connection string as used
-    QString gDBPwd;              // unscrambled head-office password; never logged
-    QString gIDMenuCntStr;       // menu database connection string
-    QString gGrpID;              // user group
-    QString gUserID;             // user id
+    QString gIniFile; // full path of the settings file
+    QString gLogFile; // activity log
+    QString gErrFile; // error log
+    QString gCustName; // customer name of the report page header
+    QString gCalendar; // date display format
+    QString gDateSep; // separator of displayed dates
+    QString gLogoFile; // logo picture of the report pages
+    QString gAmtFmt; // number format of amounts
+    QString gDateQuote; // date-literal marker of the database dialect
+    QString gDBType; // database dialect name
+    QString gProdAPP; // "Y" when report A shows the stock-count difference
+    QString gAppID; // application id of the connection settings
+    QString gGCNT; // head-office connection string as used
+    QString gDBPwd; // unscrambled head-office password; never logged
+    QString gIDMenuCntStr; // menu database connection string
+    QString gGrpID; // user group
+    QString gUserID; // user id
 
-    std::shared_ptr<db::Connection> gCnn;       // head office
-    std::shared_ptr<db::Connection> gStoreCnn;  // the store in use, replaced at each use
-    std::shared_ptr<db::Connection> gMsgCnn;    // message catalogue
-    std::shared_ptr<db::Query> gMsgCmd;         // its prepared look-up
+    std::shared_ptr<db::Connection> gCnn; // head office
+    std::shared_ptr<db::Connection> gStoreCnn; // the store in use, replaced at each use
+    std::shared_ptr<db::Connection> gMsgCnn; // message catalogue
+    std::shared_ptr<db::Query> gMsgCmd; // its prepared look-up
 
-    QString gSQL;                // the statement being assembled
-    QString gMsg;                // the message about to be shown
+    QString gSQL; // the statement being assembled
+    QString gMsg; // the message about to be shown
 };
 
 // The one record of the process.

@@ -53,8 +53,8 @@ int textWidth(const QString &text)
 QString csvField(const QString &text)
 {
     static const QString special = QStringLiteral(",\"\r\n");
-    const bool needsQuotes = std::any_of(text.cbegin(), text.cend(),
-                                         [](QChar c) { return special.contains(c); });
+    const bool needsQuotes
+        = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return special.contains(c); });
     if (!needsQuotes)
         return text;
     QString quoted = text;
@@ -66,8 +66,7 @@ QString csvField(const QString &text)
 
 Grid::Grid()
     : Grid(1, 1, 1)
-{
-}
+{ }
 
 // A fixed row count above rows is lowered to rows, as cutting rows does.
 Grid::Grid(int rows, int columns, int fixedRows)
@@ -163,9 +162,10 @@ void Grid::setText(int row, int column, const QString &text)
 void Grid::setSeparators(const QString &columnSeparator, const QString &rowSeparator)
 {
     if (columnSeparator.isEmpty() || rowSeparator.isEmpty())
-        throw Failure(FailureCode::InvalidCall,
-                      QStringLiteral("Grid separators must not be empty (column \"%1\", row \"%2\")")
-                          .arg(columnSeparator, rowSeparator));
+        throw Failure(
+            FailureCode::InvalidCall,
+            QStringLiteral("Grid separators must not be empty (column \"%1\", row \"%2\")")
+                .arg(columnSeparator, rowSeparator));
     m_columnSeparator = columnSeparator;
     m_rowSeparator = rowSeparator;
 }
@@ -178,10 +178,9 @@ void Grid::appendRow(const QString &line)
 void Grid::insertRow(int row, const QString &line)
 {
     if (row < 0 || row > rowCount())
-        throw Failure(FailureCode::SubscriptOutOfRange,
-                      QStringLiteral("Cannot insert row %1 into a grid of %2 rows")
-                          .arg(row)
-                          .arg(rowCount()));
+        throw Failure(
+            FailureCode::SubscriptOutOfRange,
+            QStringLiteral("Cannot insert row %1 into a grid of %2 rows").arg(row).arg(rowCount()));
     Row added = newRow();
     const QStringList pieces = line.split(m_columnSeparator);
     const auto used = std::min(added.cells.size(), static_cast<size_t>(pieces.size()));
@@ -415,8 +414,9 @@ int Grid::outlineLevel(int row) const
 void Grid::setFolded(int row, bool folded)
 {
     if (!isOutlineNode(row))
-        throw Failure(FailureCode::InvalidCall,
-                      QStringLiteral("Row %1 is not an outline node and cannot be folded").arg(row));
+        throw Failure(
+            FailureCode::InvalidCall,
+            QStringLiteral("Row %1 is not an outline node and cannot be folded").arg(row));
     Row &r = m_rows[static_cast<size_t>(row)];
     if (r.folded == folded)
         return;

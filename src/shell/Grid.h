@@ -18,14 +18,14 @@ namespace rzt {
 struct GridChange
 {
     enum class Kind {
-        RowsInserted,    // rows firstRow..lastRow are new
-        RowsRemoved,     // rows firstRow..lastRow (old numbers) are gone
+        RowsInserted, // rows firstRow..lastRow are new
+        RowsRemoved, // rows firstRow..lastRow (old numbers) are gone
         ColumnsInserted, // columns firstColumn..lastColumn are new
-        ColumnsRemoved,  // columns firstColumn..lastColumn (old numbers) are gone
-        CellsChanged,    // text, colour, tag or selected mark of the rectangle
-        LayoutChanged,   // fixed rows, alignments, widths, heights, folding
-        CurrentChanged,  // the current cell moved
-        Reset,           // anything may have changed: read the whole grid again
+        ColumnsRemoved, // columns firstColumn..lastColumn (old numbers) are gone
+        CellsChanged, // text, colour, tag or selected mark of the rectangle
+        LayoutChanged, // fixed rows, alignments, widths, heights, folding
+        CurrentChanged, // the current cell moved
+        Reset, // anything may have changed: read the whole grid again
     };
 
     Kind kind = Kind::Reset;
@@ -139,7 +139,7 @@ public:
     // below an inserted row moves down with its row.
     int currentRow() const { return m_currentRow; }
     int currentColumn() const { return m_currentColumn; }
-    void setCurrentRow(int row);       // -1 allowed
+    void setCurrentRow(int row); // -1 allowed
     void setCurrentColumn(int column); // -1 allowed
     void setCurrentCell(int row, int column);
 
@@ -154,8 +154,7 @@ public:
     // grid's normal background.
     std::optional<int> cellBackground(int row, int column) const;
     // The rectangle between two corners, given in either order.
-    void setCellBackground(int row1, int column1, int row2, int column2,
-                           std::optional<int> colour);
+    void setCellBackground(int row1, int column1, int row2, int column2, std::optional<int> colour);
 
     // --- Outline -------------------------------------------------------------
 

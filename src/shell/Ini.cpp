@@ -61,7 +61,8 @@ QString ReadIni(const QString &file, const QString &section, const QString &key)
             continue;
         if (trimmed.startsWith(QLatin1Char('['))) {
             const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
-            const QString name = trimBlanks(QStringView(trimmed).mid(1, close < 0 ? -1 : close - 1));
+            const QString name
+                = trimBlanks(QStringView(trimmed).mid(1, close < 0 ? -1 : close - 1));
             inSection = name.compare(section, Qt::CaseInsensitive) == 0;
             continue;
         }

@@ -13,8 +13,7 @@ ProgramLocation ProgramLocation::current()
     ProgramLocation where;
     where.executableName = target.fileName();
     const QString overridden = qEnvironmentVariable("RZT_PROGRAM_DIR");
-    where.folder = overridden.isEmpty() ? target.absolutePath()
-                                        : QDir(overridden).absolutePath();
+    where.folder = overridden.isEmpty() ? target.absolutePath() : QDir(overridden).absolutePath();
     return where;
 }
 

@@ -13,8 +13,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes,
     auto fail = [&](const QString &what) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw Failure(FailureCode::FileAccess,
-                      QStringLiteral("%1 %2: %3").arg(what, path, reason));
+        throw Failure(FailureCode::FileAccess, QStringLiteral("%1 %2: %3").arg(what, path, reason));
     };
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("Cannot create"));

@@ -16,13 +16,13 @@ constexpr int kLockTimeoutMs = 10000;
 
 struct Entry
 {
-    QString key;    // decoded
-    QString value;  // decoded
+    QString key; // decoded
+    QString value; // decoded
 };
 
 struct Section
 {
-    QString name;   // decoded, "application\section"
+    QString name; // decoded, "application\section"
     std::vector<Entry> entries;
 };
 
@@ -62,10 +62,10 @@ QByteArray serialize(const Document &doc)
         if (!text.isEmpty())
             text += QLatin1Char('\n');
         text += QLatin1Char('[') + SettingsStore::encode(section.name, QStringLiteral("[]"))
-                + QStringLiteral("]\n");
+            + QStringLiteral("]\n");
         for (const Entry &entry : section.entries)
             text += SettingsStore::encode(entry.key, QStringLiteral("=[")) + QLatin1Char('=')
-                    + SettingsStore::encode(entry.value) + QLatin1Char('\n');
+                + SettingsStore::encode(entry.value) + QLatin1Char('\n');
     }
     return text.toUtf8();
 }
@@ -89,8 +89,8 @@ void ensurePrivateFolder(const QString &folder)
     if (!dir.exists() && !QDir().mkpath(folder))
         throw Failure(FailureCode::FileAccess,
                       QStringLiteral("Cannot create the settings folder %1").arg(folder));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 int hexValue(QChar c)
@@ -109,8 +109,7 @@ int hexValue(QChar c)
 
 SettingsStore::SettingsStore(QString path)
     : m_path(std::move(path))
-{
-}
+{ }
 
 QString SettingsStore::defaultPath()
 {
@@ -155,8 +154,8 @@ QString SettingsStore::decode(const QString &text)
     return out;
 }
 
-QString SettingsStore::read(const QString &application, const QString &section,
-                            const QString &key, const QString &defaultValue) const
+QString SettingsStore::read(const QString &application, const QString &section, const QString &key,
+                            const QString &defaultValue) const
 {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
@@ -175,8 +174,9 @@ void SettingsStore::write(const QString &application, const QString &section, co
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(kLockTimeoutMs))
-        throw Failure(FailureCode::FileAccess,
-                      QStringLiteral("The settings store %1 is locked by another program").arg(m_path));
+        throw Failure(
+            FailureCode::FileAccess,
+            QStringLiteral("The settings store %1 is locked by another program").arg(m_path));
 
     Document doc;
     QFile file(m_path);
@@ -196,10 +196,10 @@ void SettingsStore::write(const QString &application, const QString &section, co
         doc.push_back({name, {}});
         sectionIt = doc.end() - 1;
     }
-    auto entryIt = std::find_if(sectionIt->entries.begin(), sectionIt->entries.end(),
-                                [&](const Entry &e) {
-                                    return e.key.compare(key, Qt::CaseInsensitive) == 0;
-                                });
+    auto entryIt
+        = std::find_if(sectionIt->entries.begin(), sectionIt->entries.end(), [&](const Entry &e) {
+              return e.key.compare(key, Qt::CaseInsensitive) == 0;
+          });
     if (entryIt == sectionIt->entries.end())
         sectionIt->entries.push_back({key, value});
     else

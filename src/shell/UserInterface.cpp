@@ -15,8 +15,7 @@ UserInterface::~UserInterface() = default;
 
 ConsoleUserInterface::ConsoleUserInterface(MessageAnswer yesNoAnswer)
     : m_yesNoAnswer(yesNoAnswer)
-{
-}
+{ }
 
 void ConsoleUserInterface::beep()
 {

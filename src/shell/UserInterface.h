@@ -19,11 +19,12 @@ public:
 
     virtual void beep() = 0;
     virtual MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
-                                     MessageButtons buttons) = 0;
+                                     MessageButtons buttons)
+        = 0;
     // The screen-wide pointer: the hourglass while busy, else the arrow.
     virtual void setBusyPointer(bool busy) = 0;
     // Lets pending window events run during a long task.
-    virtual void processEvents() {}
+    virtual void processEvents() { }
 };
 
 // Writes boxes to standard error, one message per line; a beep is the bell
@@ -37,7 +38,7 @@ public:
     void beep() override;
     MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
                              MessageButtons buttons) override;
-    void setBusyPointer(bool) override {}
+    void setBusyPointer(bool) override { }
 
 private:
     MessageAnswer m_yesNoAnswer;

@@ -46,7 +46,7 @@ private:
     QString m_savedDateSep;
 };
 
-template <typename Case>
+template<typename Case>
 class DateFormsTable : public DateFormsTest, public ::testing::WithParamInterface<Case>
 {
 };
@@ -56,7 +56,7 @@ class DateFormsTable : public DateFormsTest, public ::testing::WithParamInterfac
 struct ReadCase
 {
     const char16_t *text;
-    QDate expected;  // null: the text is refused
+    QDate expected; // null: the text is refused
 };
 
 void PrintTo(const ReadCase &c, std::ostream *os)
@@ -76,28 +76,22 @@ TEST_P(ReadDateTest, ReadsOnlyWellFormedRealDates)
         EXPECT_EQ(date, std::optional<QDate>(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ReadDateTest, ::testing::Values(
-    ReadCase{u"2006/03/15", QDate(2006, 3, 15)},
-    ReadCase{u"2006-03-15", QDate(2006, 3, 15)},
-    ReadCase{u"2008/02/29", QDate(2008, 2, 29)},
-    ReadCase{u"2000/02/29", QDate(2000, 2, 29)},
-    ReadCase{u"2007/02/29", QDate()},
-    ReadCase{u"1900/02/29", QDate()},
-    ReadCase{u"2006/04/31", QDate()},
-    ReadCase{u"2006/13/01", QDate()},
-    ReadCase{u"2006/00/10", QDate()},
-    ReadCase{u"2006/03/00", QDate()},
-    ReadCase{u"0000/01/01", QDate()},
-    // Only one form per separator, so what is read is always well formed.
-    ReadCase{u"2006/03-15", QDate()},
-    ReadCase{u"2006.03.15", QDate()},
-    ReadCase{u"2006/3/15", QDate()},
-    ReadCase{u"06/03/15", QDate()},
-    ReadCase{u" 2006/03/15", QDate()},
-    ReadCase{u"2006/03/15 18:30", QDate()},
-    ReadCase{u"2006/+3/15", QDate()},
-    ReadCase{u"２００６/03/15", QDate()},
-    ReadCase{u"", QDate()}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadDateTest,
+    ::testing::Values(ReadCase {u"2006/03/15", QDate(2006, 3, 15)},
+                      ReadCase {u"2006-03-15", QDate(2006, 3, 15)},
+                      ReadCase {u"2008/02/29", QDate(2008, 2, 29)},
+                      ReadCase {u"2000/02/29", QDate(2000, 2, 29)},
+                      ReadCase {u"2007/02/29", QDate()}, ReadCase {u"1900/02/29", QDate()},
+                      ReadCase {u"2006/04/31", QDate()}, ReadCase {u"2006/13/01", QDate()},
+                      ReadCase {u"2006/00/10", QDate()}, ReadCase {u"2006/03/00", QDate()},
+                      ReadCase {u"0000/01/01", QDate()},
+                      // Only one form per separator, so what is read is always well formed.
+                      ReadCase {u"2006/03-15", QDate()}, ReadCase {u"2006.03.15", QDate()},
+                      ReadCase {u"2006/3/15", QDate()}, ReadCase {u"06/03/15", QDate()},
+                      ReadCase {u" 2006/03/15", QDate()}, ReadCase {u"2006/03/15 18:30", QDate()},
+                      ReadCase {u"2006/+3/15", QDate()}, ReadCase {u"２００６/03/15", QDate()},
+                      ReadCase {u"", QDate()}));
 
 // --- DBDateDisp --------------------------------------------------------------
 
@@ -127,50 +121,52 @@ TEST_P(DBDateDispTest, ShowsTheDateInTheDisplayFormat)
 
 const QDate kMarch15(2006, 3, 15);
 
-INSTANTIATE_TEST_SUITE_P(Formats, DBDateDispTest, ::testing::Values(
-    DispCase{u"CC/MM/DD", u"/", kMarch15, u"95/03/15"},
-    DispCase{u"YYYY/MM/DD", u"/", kMarch15, u"2006/03/15"},
-    DispCase{u"YY/MM/DD", u"/", kMarch15, u"06/03/15"},
-    DispCase{u"CCMMDD", u"/", kMarch15, u"950315"},
-    DispCase{u"YYMMDD", u"/", kMarch15, u"060315"},
-    DispCase{u"YYYY/MM", u"/", kMarch15, u"2006/03"},
-    // The three joined formats use gDateSep ...
-    DispCase{u"CC/MM/DD", u".", kMarch15, u"95.03.15"},
-    DispCase{u"YYYY/MM/DD", u"-", kMarch15, u"2006-03-15"},
-    DispCase{u"YY/MM/DD", u".", kMarch15, u"06.03.15"},
-    // ... patterns use the system separator "/", and the format names are
-    // matched exactly: lower case makes a pattern.
-    DispCase{u"YYYY/MM", u".", kMarch15, u"2006/03"},
-    DispCase{u"yyyy/mm/dd", u".", kMarch15, u"2006/03/15"},
-    DispCase{u"dd.mm.yyyy", u"/", kMarch15, u"15.03.2006"},
-    DispCase{u"YYYY年M月D日", u"/", QDate(2006, 3, 5), u"2006年3月5日"},
-    // ROC years have at least two digits, and three from 2011 on.
-    DispCase{u"CC/MM/DD", u"/", QDate(2011, 1, 5), u"100/01/05"},
-    DispCase{u"CCMMDD", u"/", QDate(2011, 1, 5), u"1000105"},
-    DispCase{u"CC/MM/DD", u"/", QDate(1916, 1, 5), u"05/01/05"},
-    DispCase{u"YY/MM/DD", u"/", QDate(2000, 1, 5), u"00/01/05"}));
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DBDateDispTest,
+    ::testing::Values(DispCase {u"CC/MM/DD", u"/", kMarch15, u"95/03/15"},
+                      DispCase {u"YYYY/MM/DD", u"/", kMarch15, u"2006/03/15"},
+                      DispCase {u"YY/MM/DD", u"/", kMarch15, u"06/03/15"},
+                      DispCase {u"CCMMDD", u"/", kMarch15, u"950315"},
+                      DispCase {u"YYMMDD", u"/", kMarch15, u"060315"},
+                      DispCase {u"YYYY/MM", u"/", kMarch15, u"2006/03"},
+                      // The three joined formats use gDateSep ...
+                      DispCase {u"CC/MM/DD", u".", kMarch15, u"95.03.15"},
+                      DispCase {u"YYYY/MM/DD", u"-", kMarch15, u"2006-03-15"},
+                      DispCase {u"YY/MM/DD", u".", kMarch15, u"06.03.15"},
+                      // ... patterns use the system separator "/", and the format names are
+                      // matched exactly: lower case makes a pattern.
+                      DispCase {u"YYYY/MM", u".", kMarch15, u"2006/03"},
+                      DispCase {u"yyyy/mm/dd", u".", kMarch15, u"2006/03/15"},
+                      DispCase {u"dd.mm.yyyy", u"/", kMarch15, u"15.03.2006"},
+                      DispCase {u"YYYY年M月D日", u"/", QDate(2006, 3, 5), u"2006年3月5日"},
+                      // ROC years have at least two digits, and three from 2011 on.
+                      DispCase {u"CC/MM/DD", u"/", QDate(2011, 1, 5), u"100/01/05"},
+                      DispCase {u"CCMMDD", u"/", QDate(2011, 1, 5), u"1000105"},
+                      DispCase {u"CC/MM/DD", u"/", QDate(1916, 1, 5), u"05/01/05"},
+                      DispCase {u"YY/MM/DD", u"/", QDate(2000, 1, 5), u"00/01/05"}));
 
-INSTANTIATE_TEST_SUITE_P(Values, DBDateDispTest, ::testing::Values(
-    DispCase{u"CC/MM/DD", u"/", QDateTime(kMarch15, QTime(18, 30)), u"95/03/15"},
-    DispCase{u"CC/MM/DD", u"/", QDateTime(kMarch15, QTime(0, 0)), u"95/03/15"},
-    DispCase{u"CC/MM/DD", u"/", s(u"2006/03/15"), u"95/03/15"},
-    DispCase{u"CC/MM/DD", u"/", s(u"2006-03-15"), u"95/03/15"},
-    DispCase{u"CC/MM/DD", u"/", s(u"2006/03/15 18:30:59"), u"95/03/15"},
-    DispCase{u"CC/MM/DD", u"/", s(u"2006/03/15 18:30"), u"95/03/15"},
-    DispCase{u"CC/MM/DD", u"/", s(u" 2006/03/15 18:30:00 "), u"95/03/15"},
-    DispCase{u"YYYY/MM/DD", u"/", s(u"2008/02/29"), u"2008/02/29"},
-    // Nothing else is a date.
-    DispCase{u"YYYY/MM/DD", u"/", s(u"2007/02/29"), u""},
-    DispCase{u"YYYY/MM/DD", u"/", s(u"2006/03/15 24:00:00"), u""},
-    DispCase{u"YYYY/MM/DD", u"/", s(u"2006/03/15T18:30:00"), u""},
-    DispCase{u"YYYY/MM/DD", u"/", s(u"2006/03/15 18:30:"), u""},
-    DispCase{u"YYYY/MM/DD", u"/", s(u"95/03/15"), u""},
-    DispCase{u"YYYY/MM/DD", u"/", s(u"abc"), u""},
-    DispCase{u"YYYY/MM/DD", u"/", s(u""), u""},
-    DispCase{u"YYYY/MM/DD", u"/", QVariant(), u""},
-    DispCase{u"YYYY/MM/DD", u"/", QVariant(20060315), u""},
-    DispCase{u"YYYY/MM/DD", u"/", QDate(), u""},
-    DispCase{u"YYYY/MM/DD", u"/", QDateTime(), u""}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, DBDateDispTest,
+    ::testing::Values(DispCase {u"CC/MM/DD", u"/", QDateTime(kMarch15, QTime(18, 30)), u"95/03/15"},
+                      DispCase {u"CC/MM/DD", u"/", QDateTime(kMarch15, QTime(0, 0)), u"95/03/15"},
+                      DispCase {u"CC/MM/DD", u"/", s(u"2006/03/15"), u"95/03/15"},
+                      DispCase {u"CC/MM/DD", u"/", s(u"2006-03-15"), u"95/03/15"},
+                      DispCase {u"CC/MM/DD", u"/", s(u"2006/03/15 18:30:59"), u"95/03/15"},
+                      DispCase {u"CC/MM/DD", u"/", s(u"2006/03/15 18:30"), u"95/03/15"},
+                      DispCase {u"CC/MM/DD", u"/", s(u" 2006/03/15 18:30:00 "), u"95/03/15"},
+                      DispCase {u"YYYY/MM/DD", u"/", s(u"2008/02/29"), u"2008/02/29"},
+                      // Nothing else is a date.
+                      DispCase {u"YYYY/MM/DD", u"/", s(u"2007/02/29"), u""},
+                      DispCase {u"YYYY/MM/DD", u"/", s(u"2006/03/15 24:00:00"), u""},
+                      DispCase {u"YYYY/MM/DD", u"/", s(u"2006/03/15T18:30:00"), u""},
+                      DispCase {u"YYYY/MM/DD", u"/", s(u"2006/03/15 18:30:"), u""},
+                      DispCase {u"YYYY/MM/DD", u"/", s(u"95/03/15"), u""},
+                      DispCase {u"YYYY/MM/DD", u"/", s(u"abc"), u""},
+                      DispCase {u"YYYY/MM/DD", u"/", s(u""), u""},
+                      DispCase {u"YYYY/MM/DD", u"/", QVariant(), u""},
+                      DispCase {u"YYYY/MM/DD", u"/", QVariant(20060315), u""},
+                      DispCase {u"YYYY/MM/DD", u"/", QDate(), u""},
+                      DispCase {u"YYYY/MM/DD", u"/", QDateTime(), u""}));
 
 // --- DBDateSave --------------------------------------------------------------
 
@@ -197,55 +193,58 @@ TEST_P(DBDateSaveTest, GivesTheStorageFormOrNothing)
     EXPECT_EQ(DBDateSave(s(c.text)), s(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Roc, DBDateSaveTest, ::testing::Values(
-    SaveCase{u"CC/MM/DD", u"/", u"95/03/15", u"2006/03/15"},
-    SaveCase{u"CC/MM/DD", u"/", u"95-03-15", u"2006/03/15"},
-    SaveCase{u"CC/MM/DD", u".", u"95.03.15", u"2006/03/15"},
-    SaveCase{u"CC/MM/DD", u"/", u"95/02/30", u""},
-    SaveCase{u"CC/MM/DD", u"/", u"95/13/01", u""},
-    SaveCase{u"CC/MM/DD", u"/", u"97/02/29", u"2008/02/29"},
-    SaveCase{u"CC/MM/DD", u"/", u"96/02/29", u""},
-    SaveCase{u"CC/MM/DD", u"/", u"01/01/01", u"1912/01/01"},
-    // The year is the number the first two characters start with.
-    SaveCase{u"CC/MM/DD", u"/", u"9x/03/15", u"1920/03/15"},
-    SaveCase{u"CC/MM/DD", u"/", u"xx/03/15", u"1911/03/15"},
-    // Exactly 8 characters as typed, blanks included.
-    SaveCase{u"CC/MM/DD", u"/", u"5/03/15", u""},
-    SaveCase{u"CC/MM/DD", u"/", u"100/03/15", u""},
-    SaveCase{u"CC/MM/DD", u"/", u"95/03/15 ", u""},
-    SaveCase{u"CC/MM/DD", u"/", u" 95/03/15", u""},
-    SaveCase{u"CC/MM/DD", u"/", u"95/3/5", u""},
-    SaveCase{u"CC/MM/DD", u"/", u"95/3/15 ", u""},
-    SaveCase{u"CC/MM/DD", u"/", u"950315", u""},
-    SaveCase{u"CC/MM/DD", u"/", u"", u""}));
+INSTANTIATE_TEST_SUITE_P(
+    Roc, DBDateSaveTest,
+    ::testing::Values(SaveCase {u"CC/MM/DD", u"/", u"95/03/15", u"2006/03/15"},
+                      SaveCase {u"CC/MM/DD", u"/", u"95-03-15", u"2006/03/15"},
+                      SaveCase {u"CC/MM/DD", u".", u"95.03.15", u"2006/03/15"},
+                      SaveCase {u"CC/MM/DD", u"/", u"95/02/30", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"95/13/01", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"97/02/29", u"2008/02/29"},
+                      SaveCase {u"CC/MM/DD", u"/", u"96/02/29", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"01/01/01", u"1912/01/01"},
+                      // The year is the number the first two characters start with.
+                      SaveCase {u"CC/MM/DD", u"/", u"9x/03/15", u"1920/03/15"},
+                      SaveCase {u"CC/MM/DD", u"/", u"xx/03/15", u"1911/03/15"},
+                      // Exactly 8 characters as typed, blanks included.
+                      SaveCase {u"CC/MM/DD", u"/", u"5/03/15", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"100/03/15", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"95/03/15 ", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u" 95/03/15", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"95/3/5", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"95/3/15 ", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"950315", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"", u""}));
 
-INSTANTIATE_TEST_SUITE_P(Western, DBDateSaveTest, ::testing::Values(
-    SaveCase{u"YYYY/MM/DD", u"/", u"2006/03/15", u"2006/03/15"},
-    SaveCase{u"YYYY/MM/DD", u"/", u"2006-03-15", u"2006-03-15"},
-    SaveCase{u"YYYY/MM/DD", u"/", u"06/03/15", u""},
-    SaveCase{u"YYYY/MM/DD", u"/", u"2008/02/29", u"2008/02/29"},
-    SaveCase{u"YYYY/MM/DD", u"/", u"2007/02/29", u""},
-    SaveCase{u"YYYY/MM/DD", u"/", u"2006/03/15 ", u""},
-    SaveCase{u"YYYY/MM/DD", u"/", u"2006/3/15 ", u""},
-    SaveCase{u"YYYY/MM/DD", u".", u"2006.03.15", u""},
-    SaveCase{u"YYYY/MM/DD", u"/", u"", u""}));
+INSTANTIATE_TEST_SUITE_P(
+    Western, DBDateSaveTest,
+    ::testing::Values(SaveCase {u"YYYY/MM/DD", u"/", u"2006/03/15", u"2006/03/15"},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"2006-03-15", u"2006-03-15"},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"06/03/15", u""},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"2008/02/29", u"2008/02/29"},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"2007/02/29", u""},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"2006/03/15 ", u""},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"2006/3/15 ", u""},
+                      SaveCase {u"YYYY/MM/DD", u".", u"2006.03.15", u""},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"", u""}));
 
 // Every other format: "20" in front, whatever the format's own year.
-INSTANTIATE_TEST_SUITE_P(Prefixed, DBDateSaveTest, ::testing::Values(
-    SaveCase{u"YY/MM/DD", u"/", u"06/03/15", u"2006/03/15"},
-    SaveCase{u"YY/MM/DD", u"/", u"06/02/30", u""},
-    SaveCase{u"YY/MM/DD", u"/", u"08/02/29", u"2008/02/29"},
-    SaveCase{u"YY/MM/DD", u"/", u"07/02/29", u""},
-    SaveCase{u"YY/MM/DD", u"/", u"06-03-15", u"2006-03-15"},
-    SaveCase{u"YY/MM/DD", u"/", u"  06/03/15 ", u"2006/03/15"},
-    SaveCase{u"YY/MM/DD", u".", u"06.03.15", u""},
-    SaveCase{u"YYMMDD", u"/", u"06/03/15", u"2006/03/15"},
-    SaveCase{u"YYMMDD", u"/", u"060315", u""},
-    SaveCase{u"CCMMDD", u"/", u"95/03/15", u"2095/03/15"},
-    SaveCase{u"CCMMDD", u"/", u"96/02/29", u"2096/02/29"},
-    SaveCase{u"CCMMDD", u"/", u"97/02/29", u""},
-    SaveCase{u"cc/mm/dd", u"/", u"95/03/15", u"2095/03/15"},
-    SaveCase{u"YYMMDD", u"/", u"", u""}));
+INSTANTIATE_TEST_SUITE_P(Prefixed, DBDateSaveTest,
+                         ::testing::Values(SaveCase {u"YY/MM/DD", u"/", u"06/03/15", u"2006/03/15"},
+                                           SaveCase {u"YY/MM/DD", u"/", u"06/02/30", u""},
+                                           SaveCase {u"YY/MM/DD", u"/", u"08/02/29", u"2008/02/29"},
+                                           SaveCase {u"YY/MM/DD", u"/", u"07/02/29", u""},
+                                           SaveCase {u"YY/MM/DD", u"/", u"06-03-15", u"2006-03-15"},
+                                           SaveCase {u"YY/MM/DD", u"/", u"  06/03/15 ",
+                                                     u"2006/03/15"},
+                                           SaveCase {u"YY/MM/DD", u".", u"06.03.15", u""},
+                                           SaveCase {u"YYMMDD", u"/", u"06/03/15", u"2006/03/15"},
+                                           SaveCase {u"YYMMDD", u"/", u"060315", u""},
+                                           SaveCase {u"CCMMDD", u"/", u"95/03/15", u"2095/03/15"},
+                                           SaveCase {u"CCMMDD", u"/", u"96/02/29", u"2096/02/29"},
+                                           SaveCase {u"CCMMDD", u"/", u"97/02/29", u""},
+                                           SaveCase {u"cc/mm/dd", u"/", u"95/03/15", u"2095/03/15"},
+                                           SaveCase {u"YYMMDD", u"/", u"", u""}));
 
 // --- dateAddSep ----------------------------------------------------------------
 
@@ -270,20 +269,16 @@ TEST_P(DateAddSepTest, InsertsTheSeparatorIntoBareDigits)
     EXPECT_EQ(dateAddSep(s(c.text)), s(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DateAddSepTest, ::testing::Values(
-    AddSepCase{u"/", u"950315", u"95/03/15"},
-    AddSepCase{u"/", u"20060315", u"2006/03/15"},
-    AddSepCase{u"/", u"95/03/15", u"95/03/15"},
-    AddSepCase{u"/", u"95/3/5", u"95/3/5"},
-    AddSepCase{u"/", u"2006/3/15 ", u"2006/3/15 "},
-    AddSepCase{u"/", u"9503", u""},
-    AddSepCase{u"/", u"9503151", u""},
-    AddSepCase{u"/", u"", u""},
-    // Only the length counts here; DBDateSave judges the digits.
-    AddSepCase{u"/", u"abcdef", u"ab/cd/ef"},
-    AddSepCase{u".", u"950315", u"95.03.15"},
-    AddSepCase{u".", u"95.3.5", u"95.3.5"},
-    AddSepCase{u".", u"95-03-15", u"95-0.3-.15"}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DateAddSepTest,
+    ::testing::Values(
+        AddSepCase {u"/", u"950315", u"95/03/15"}, AddSepCase {u"/", u"20060315", u"2006/03/15"},
+        AddSepCase {u"/", u"95/03/15", u"95/03/15"}, AddSepCase {u"/", u"95/3/5", u"95/3/5"},
+        AddSepCase {u"/", u"2006/3/15 ", u"2006/3/15 "}, AddSepCase {u"/", u"9503", u""},
+        AddSepCase {u"/", u"9503151", u""}, AddSepCase {u"/", u"", u""},
+        // Only the length counts here; DBDateSave judges the digits.
+        AddSepCase {u"/", u"abcdef", u"ab/cd/ef"}, AddSepCase {u".", u"950315", u"95.03.15"},
+        AddSepCase {u".", u"95.3.5", u"95.3.5"}, AddSepCase {u".", u"95-03-15", u"95-0.3-.15"}));
 
 // --- formatDate ------------------------------------------------------------------
 
@@ -296,8 +291,8 @@ struct FormatCase
 
 void PrintTo(const FormatCase &c, std::ostream *os)
 {
-    *os << c.date.toString(Qt::ISODate).toStdString() << " pattern \""
-        << s(c.pattern).toStdString() << '"';
+    *os << c.date.toString(Qt::ISODate).toStdString() << " pattern \"" << s(c.pattern).toStdString()
+        << '"';
 }
 
 using FormatDateTest = DateFormsTable<FormatCase>;
@@ -305,21 +300,22 @@ using FormatDateTest = DateFormsTable<FormatCase>;
 TEST_P(FormatDateTest, ReplacesTheDateLetters)
 {
     const FormatCase &c = GetParam();
-    useFormat(s(u"CC/MM/DD"), s(u"."));  // gDateSep plays no part
+    useFormat(s(u"CC/MM/DD"), s(u".")); // gDateSep plays no part
     EXPECT_EQ(formatDate(c.date, s(c.pattern)), s(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, FormatDateTest, ::testing::Values(
-    FormatCase{QDate(2006, 3, 5), u"yyyy/mm/dd", u"2006/03/05"},
-    FormatCase{QDate(2006, 3, 5), u"YyYy-Mm-dD", u"2006-03-05"},
-    FormatCase{QDate(2006, 3, 5), u"yymmdd", u"060305"},
-    FormatCase{QDate(2006, 3, 5), u"d/m/yy", u"5/3/06"},
-    FormatCase{QDate(2006, 12, 25), u"m/d", u"12/25"},
-    FormatCase{QDate(2006, 3, 5), u"yyyy年mm月", u"2006年03月"},
-    FormatCase{QDate(2006, 3, 5), u"[dd]", u"[05]"},
-    FormatCase{QDate(987, 3, 5), u"yyyy", u"0987"},
-    FormatCase{QDate(2006, 3, 5), u"", u""},
-    FormatCase{QDate(), u"yyyy/mm/dd", u""}));
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, FormatDateTest,
+    ::testing::Values(FormatCase {QDate(2006, 3, 5), u"yyyy/mm/dd", u"2006/03/05"},
+                      FormatCase {QDate(2006, 3, 5), u"YyYy-Mm-dD", u"2006-03-05"},
+                      FormatCase {QDate(2006, 3, 5), u"yymmdd", u"060305"},
+                      FormatCase {QDate(2006, 3, 5), u"d/m/yy", u"5/3/06"},
+                      FormatCase {QDate(2006, 12, 25), u"m/d", u"12/25"},
+                      FormatCase {QDate(2006, 3, 5), u"yyyy年mm月", u"2006年03月"},
+                      FormatCase {QDate(2006, 3, 5), u"[dd]", u"[05]"},
+                      FormatCase {QDate(987, 3, 5), u"yyyy", u"0987"},
+                      FormatCase {QDate(2006, 3, 5), u"", u""},
+                      FormatCase {QDate(), u"yyyy/mm/dd", u""}));
 
 // --- Together ---------------------------------------------------------------------
 
@@ -379,15 +375,17 @@ TEST_P(CurrentMonthTest, FillsTheCriteria)
     EXPECT_EQ(yearText(c.today.year()), s(c.year));
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, CurrentMonthTest, ::testing::Values(
-    MonthCase{u"CC/MM/DD", QDate(2006, 3, 15), u"95/03/01", u"95/03/31", u"95"},
-    MonthCase{u"YYYY/MM/DD", QDate(2008, 2, 10), u"2008/02/01", u"2008/02/29", u"2008"},
-    MonthCase{u"YYYY/MM/DD", QDate(2007, 2, 28), u"2007/02/01", u"2007/02/28", u"2007"},
-    MonthCase{u"YYYY/MM/DD", QDate(2006, 12, 31), u"2006/12/01", u"2006/12/31", u"2006"},
-    MonthCase{u"YYYY/MM/DD", QDate(2006, 4, 1), u"2006/04/01", u"2006/04/30", u"2006"},
-    // Any format beginning with "C" or "c" takes ROC years in the year field.
-    MonthCase{u"cc/mm/dd", QDate(2006, 3, 15), u"cc/03/01", u"cc/03/31", u"95"},
-    MonthCase{u"CCMMDD", QDate(2011, 1, 5), u"1000101", u"1000131", u"100"},
-    MonthCase{u"YY/MM/DD", QDate(2006, 3, 15), u"06/03/01", u"06/03/31", u"2006"}));
+INSTANTIATE_TEST_SUITE_P(
+    Days, CurrentMonthTest,
+    ::testing::Values(
+        MonthCase {u"CC/MM/DD", QDate(2006, 3, 15), u"95/03/01", u"95/03/31", u"95"},
+        MonthCase {u"YYYY/MM/DD", QDate(2008, 2, 10), u"2008/02/01", u"2008/02/29", u"2008"},
+        MonthCase {u"YYYY/MM/DD", QDate(2007, 2, 28), u"2007/02/01", u"2007/02/28", u"2007"},
+        MonthCase {u"YYYY/MM/DD", QDate(2006, 12, 31), u"2006/12/01", u"2006/12/31", u"2006"},
+        MonthCase {u"YYYY/MM/DD", QDate(2006, 4, 1), u"2006/04/01", u"2006/04/30", u"2006"},
+        // Any format beginning with "C" or "c" takes ROC years in the year field.
+        MonthCase {u"cc/mm/dd", QDate(2006, 3, 15), u"cc/03/01", u"cc/03/31", u"95"},
+        MonthCase {u"CCMMDD", QDate(2011, 1, 5), u"1000101", u"1000131", u"100"},
+        MonthCase {u"YY/MM/DD", QDate(2006, 3, 15), u"06/03/01", u"06/03/31", u"2006"}));
 
 } // namespace

@@ -14,20 +14,19 @@ using namespace rzt;
 namespace {
 
 // Big5 bytes taken from iconv's CP950 table, independent of the code under test.
-const QByteArray kJiLuShiJian = QByteArray::fromHex("b04fbffdaec9b6a1");     // 記錄時間
-const QByteArray kChuLiChengXu = QByteArray::fromHex("b342b27ab57ba7c7");    // 處理程序
-const QByteArray kZhiXingCuoWu = QByteArray::fromHex("b0f5a6e6bff9bb7e2c20a54ebd58"); // 執行錯誤, 代碼
-const QByteArray kXunXi = QByteArray::fromHex("b054aea7");                   // 訊息
-const QByteArray kWuJian = QByteArray::fromHex("aaaba5f3");                  // 物件
+const QByteArray kJiLuShiJian = QByteArray::fromHex("b04fbffdaec9b6a1"); // 記錄時間
+const QByteArray kChuLiChengXu = QByteArray::fromHex("b342b27ab57ba7c7"); // 處理程序
+const QByteArray kZhiXingCuoWu
+    = QByteArray::fromHex("b0f5a6e6bff9bb7e2c20a54ebd58"); // 執行錯誤, 代碼
+const QByteArray kXunXi = QByteArray::fromHex("b054aea7"); // 訊息
+const QByteArray kWuJian = QByteArray::fromHex("aaaba5f3"); // 物件
 
-QByteArray entryBytes(const QByteArray &label, const QByteArray &codeText, const QByteArray &description)
+QByteArray entryBytes(const QByteArray &label, const QByteArray &codeText,
+                      const QByteArray &description)
 {
-    return "**" + kJiLuShiJian + " - 06/03/15, 14:05:09 \r\n"
-           + kChuLiChengXu + ": (" + label + ")\r\n"
-           + kZhiXingCuoWu + ": " + codeText + "\r\n"
-           + kXunXi + ": \r\n"
-           + "     " + description + "\r\n"
-           + "\r\n";
+    return "**" + kJiLuShiJian + " - 06/03/15, 14:05:09 \r\n" + kChuLiChengXu + ": (" + label
+        + ")\r\n" + kZhiXingCuoWu + ": " + codeText + "\r\n" + kXunXi + ": \r\n" + "     "
+        + description + "\r\n" + "\r\n";
 }
 
 class ErrorLogTest : public ::testing::Test
@@ -58,11 +57,13 @@ protected:
 TEST_F(ErrorLogTest, EntryIsWrittenInBig5WithTheCodeSpacing)
 {
     LogErrMsg(QStringLiteral("InitForm"), Failure(91, QStringLiteral("物件")));
-    LogErrMsg(QStringLiteral("basADODB_InitGCNT"), Failure(-2147217900, QStringLiteral("Syntax error")));
+    LogErrMsg(QStringLiteral("basADODB_InitGCNT"),
+              Failure(-2147217900, QStringLiteral("Syntax error")));
 
     // A code that is not negative follows two spaces, a negative one a single space.
-    EXPECT_EQ(errorLog(), entryBytes("InitForm", " 91", kWuJian)
-                              + entryBytes("basADODB_InitGCNT", "-2147217900", "Syntax error"));
+    EXPECT_EQ(errorLog(),
+              entryBytes("InitForm", " 91", kWuJian)
+                  + entryBytes("basADODB_InitGCNT", "-2147217900", "Syntax error"));
     // LogErrMsg neither beeps nor shows a box nor touches the pointer.
     EXPECT_TRUE(ui.events.isEmpty());
 }
@@ -82,18 +83,21 @@ TEST_F(ErrorLogTest, ShowErrMsgWritesTheEntryBeforeItShowsTheBox)
     } checking;
     checking.errFile = globals().gErrFile;
 
-    ShowErrMsg(QStringLiteral("fmRZT0301_cmdPrintRptF_Click"), Failure(13, QStringLiteral("Type mismatch")));
+    ShowErrMsg(QStringLiteral("fmRZT0301_cmdPrintRptF_Click"),
+               Failure(13, QStringLiteral("Type mismatch")));
 
     EXPECT_TRUE(checking.entryOnDiskAtBox);
-    EXPECT_EQ(checking.events, QStringList({QStringLiteral("beep"), QStringLiteral("box"),
-                                            QStringLiteral("pointer")}));
+    EXPECT_EQ(
+        checking.events,
+        QStringList({QStringLiteral("beep"), QStringLiteral("box"), QStringLiteral("pointer")}));
     ASSERT_EQ(checking.boxes.size(), 1u);
     const auto &box = checking.boxes.front();
     EXPECT_EQ(box.title, QStringLiteral("營收彙總表"));
     EXPECT_EQ(box.icon, MessageIcon::Warning);
     EXPECT_EQ(box.buttons, MessageButtons::Ok);
-    EXPECT_EQ(box.text, QStringLiteral("處理程序: (fmRZT0301_cmdPrintRptF_Click)\n執行錯誤, 代碼:  13\n"
-                                       "訊息: \n     Type mismatch\n"));
+    EXPECT_EQ(box.text,
+              QStringLiteral("處理程序: (fmRZT0301_cmdPrintRptF_Click)\n執行錯誤, 代碼:  13\n"
+                             "訊息: \n     Type mismatch\n"));
     EXPECT_FALSE(checking.pointerBusy);
 }
 
@@ -110,7 +114,8 @@ TEST_F(ErrorLogTest, MissingLogFolderLosesTheEntryButStillShowsTheBox)
 {
     QDir(dir.filePath(QStringLiteral("LOG"))).removeRecursively();
 
-    ShowErrMsg(QStringLiteral("fmRZT0301_cmdPrintRptF_Click"), Failure(3704, QStringLiteral("closed")));
+    ShowErrMsg(QStringLiteral("fmRZT0301_cmdPrintRptF_Click"),
+               Failure(3704, QStringLiteral("closed")));
     LogErrMsg(QStringLiteral("getParamValue"), Failure(3704, QStringLiteral("closed")));
     WriteLog(QStringLiteral("Retry count = 1"));
 

@@ -44,8 +44,9 @@ TEST_F(FailureRuleTest, FailureCallsTheWriterOnceThenTheExitStepsAndEnds)
         [&] { steps << QStringLiteral("window enabled"); });
 
     EXPECT_FALSE(completed);
-    EXPECT_EQ(steps, QStringList({QStringLiteral("first"), QStringLiteral("pointer back"),
-                                  QStringLiteral("window enabled")}));
+    EXPECT_EQ(steps,
+              QStringList({QStringLiteral("first"), QStringLiteral("pointer back"),
+                           QStringLiteral("window enabled")}));
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].label, QStringLiteral("fmRZT0301_cmdPrintRptF_Click"));
     EXPECT_EQ(written[0].code, 91);
@@ -55,7 +56,8 @@ TEST_F(FailureRuleTest, FailureCallsTheWriterOnceThenTheExitStepsAndEnds)
 TEST_F(FailureRuleTest, NormalPathRunsTheExitStepsWithoutTheWriter)
 {
     int exits = 0;
-    EXPECT_TRUE(trap(QStringLiteral("x"), recordingWriter, [] {}, [&] { ++exits; }));
+    EXPECT_TRUE(trap(
+        QStringLiteral("x"), recordingWriter, [] {}, [&] { ++exits; }));
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(written.empty());
 }
@@ -87,7 +89,8 @@ TEST_F(FailureRuleTest, AFailingWriterDoesNotEscape)
 {
     bool exitRan = false;
     const bool completed = trap(
-        QStringLiteral("x"), [](const QString &, const Failure &) { throw std::runtime_error("no"); },
+        QStringLiteral("x"),
+        [](const QString &, const Failure &) { throw std::runtime_error("no"); },
         [] { throw Failure(1, QString()); }, [&] { exitRan = true; });
     EXPECT_FALSE(completed);
     EXPECT_TRUE(exitRan);

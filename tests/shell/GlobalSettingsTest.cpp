@@ -1,6 +1,6 @@
+#include "shell/GlobalSettings.h"
 #include "shell/Codepage.h"
 #include "shell/ErrorLog.h"
-#include "shell/GlobalSettings.h"
 
 #include "TestSupport.h"
 
@@ -64,8 +64,9 @@ TEST_F(GlobalSettingsTest, WithoutSettingsFileTheDefaultsHold)
 
 TEST_F(GlobalSettingsTest, PathsAndValuesFromTheSettingsFile)
 {
-    writeSettings(QStringLiteral("[PARAM]\r\nCustName=好味道烘焙坊\r\nCalendar=CC/MM/DD\r\nDateSep=.\r\n"
-                                 "LogoFile=C:\\logo.bmp\r\nAmtFmt=#,##0.0\r\n"));
+    writeSettings(
+        QStringLiteral("[PARAM]\r\nCustName=好味道烘焙坊\r\nCalendar=CC/MM/DD\r\nDateSep=.\r\n"
+                       "LogoFile=C:\\logo.bmp\r\nAmtFmt=#,##0.0\r\n"));
 
     InitGlobal(kSettingsFileName, where);
 

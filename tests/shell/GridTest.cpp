@@ -236,8 +236,8 @@ TEST(GridAppend, LineIsSplitAtTheColumnSeparator)
         grid.setSeparators(c.columnSeparator, QStringLiteral(";"));
         grid.appendRow(c.line);
         ASSERT_EQ(grid.rowCount(), 2) << c.line.toStdString();
-        EXPECT_EQ(rowTexts(grid, 1), c.cells) << c.columnSeparator.toStdString() << " "
-                                              << c.line.toStdString();
+        EXPECT_EQ(rowTexts(grid, 1), c.cells)
+            << c.columnSeparator.toStdString() << " " << c.line.toStdString();
     }
 }
 
@@ -288,8 +288,8 @@ TEST(GridAddress, OutsideTheGridIsSubscriptOutOfRange)
         {"setText", [](Grid &g) { g.setText(1, 7, QString()); }, QStringLiteral("column 7")},
         {"rowTag", [](Grid &g) { g.rowTag(9); }, QStringLiteral("Row 9")},
         {"setRowSelected", [](Grid &g) { g.setRowSelected(4, true); }, QStringLiteral("Row 4")},
-        {"background corner",
-         [](Grid &g) { g.setCellBackground(1, 0, 5, 2, 0xFFFF80); }, QStringLiteral("row 5")},
+        {"background corner", [](Grid &g) { g.setCellBackground(1, 0, 5, 2, 0xFFFF80); },
+         QStringLiteral("row 5")},
         {"columnWidth", [](Grid &g) { g.columnWidth(3); }, QStringLiteral("Column 3")},
         {"setRowHeight", [](Grid &g) { g.setRowHeight(4, 300); }, QStringLiteral("Row 4")},
         {"setOutlineNode", [](Grid &g) { g.setOutlineNode(4); }, QStringLiteral("Row 4")},
@@ -307,8 +307,7 @@ TEST(GridAddress, OutsideTheGridIsSubscriptOutOfRange)
         fill(grid, 3);
         const Failure failure = failureOf([&] { c.action(grid); });
         EXPECT_EQ(failure.code(), FailureCode::SubscriptOutOfRange) << c.name;
-        EXPECT_TRUE(failure.description().contains(c.named)) << c.name << ": "
-                                                             << failure.what();
+        EXPECT_TRUE(failure.description().contains(c.named)) << c.name << ": " << failure.what();
         EXPECT_TRUE(failure.description().contains(QStringLiteral("4 rows")))
             << c.name << ": " << failure.what();
         EXPECT_EQ(grid.rowCount(), 4) << c.name;
@@ -334,8 +333,8 @@ protected:
     {
         grid.setColumnTitles(QStringLiteral("區域別|店代號"));
         addZone(QStringLiteral("01"), {QStringLiteral("A01"), QStringLiteral("A02")}); // rows 1-3
-        addZone(QStringLiteral("02"), {QStringLiteral("B01")});                        // rows 4-5
-        addZone(QStringLiteral("03"), {});                                             // row 6
+        addZone(QStringLiteral("02"), {QStringLiteral("B01")}); // rows 4-5
+        addZone(QStringLiteral("03"), {}); // row 6
     }
 
     void addZone(const QString &zone, const QStringList &stores)
@@ -501,14 +500,10 @@ TEST(GridFind, FirstExactMatchFromTheStartRow)
         int found;
     };
     const std::vector<Case> cases = {
-        {QStringLiteral("1"), 0, 0, 0},
-        {QStringLiteral("1"), 0, 1, 3},
-        {QStringLiteral("1"), 0, 4, -1},
-        {QStringLiteral("2"), 0, 0, 2},
-        {QStringLiteral("中班"), 1, 0, 2},
-        {QStringLiteral("ab"), 0, 0, -1},
-        {QStringLiteral("1 "), 0, 0, -1},
-        {QStringLiteral("早班"), 0, 0, -1},
+        {QStringLiteral("1"), 0, 0, 0},    {QStringLiteral("1"), 0, 1, 3},
+        {QStringLiteral("1"), 0, 4, -1},   {QStringLiteral("2"), 0, 0, 2},
+        {QStringLiteral("中班"), 1, 0, 2}, {QStringLiteral("ab"), 0, 0, -1},
+        {QStringLiteral("1 "), 0, 0, -1},  {QStringLiteral("早班"), 0, 0, -1},
         {QStringLiteral("Ab"), 0, 5, -1},
     };
     for (const Case &c : cases)
@@ -516,7 +511,8 @@ TEST(GridFind, FirstExactMatchFromTheStartRow)
             << c.text.toStdString() << " in column " << c.column << " from " << c.fromRow;
 }
 
-// --- Comma-separated text --------------------------------------------------------------------------
+// --- Comma-separated text
+// --------------------------------------------------------------------------
 
 TEST(GridCsv, QuotesOnlyWhatNeedsItAndWritesEveryCell)
 {
@@ -525,10 +521,11 @@ TEST(GridCsv, QuotesOnlyWhatNeedsItAndWritesEveryCell)
     grid.appendRow(QStringLiteral("line\r\nbreak|lf\nonly| spaced "));
     grid.appendRow(QStringLiteral("only one||cr\ronly"));
     grid.appendRow(QString());
-    EXPECT_EQ(grid.toCsv(), QStringLiteral("plain,\"a,b\",\"say \"\"hi\"\"\"\r\n"
-                                           "\"line\r\nbreak\",\"lf\nonly\", spaced \r\n"
-                                           "only one,,\"cr\ronly\"\r\n"
-                                           ",,\r\n"));
+    EXPECT_EQ(grid.toCsv(),
+              QStringLiteral("plain,\"a,b\",\"say \"\"hi\"\"\"\r\n"
+                             "\"line\r\nbreak\",\"lf\nonly\", spaced \r\n"
+                             "only one,,\"cr\ronly\"\r\n"
+                             ",,\r\n"));
 
     EXPECT_EQ(Grid(0, 4, 0).toCsv(), QString());
 }
@@ -557,7 +554,7 @@ protected:
     QString path(const QString &name) const { return dir.filePath(name); }
 
     QTemporaryDir dir;
-    Grid grid{0, 2, 0};
+    Grid grid {0, 2, 0};
 };
 
 TEST_F(GridCsvFile, Big5AndUtf8Bytes)
@@ -593,7 +590,8 @@ TEST_F(GridCsvFile, AFailedSaveThrowsAndLeavesOtherFilesAlone)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), texts({"good.csv"}));
 }
 
-// --- Notifications -----------------------------------------------------------------------------------
+// --- Notifications
+// -----------------------------------------------------------------------------------
 
 // Records every change notice a grid sends.
 class GridNotify : public ::testing::Test
@@ -625,7 +623,9 @@ TEST_F(GridNotify, UserActionsReachTheirHandlers)
         calls.push_back({1, row, column, grid.currentRow(), grid.currentColumn()});
     });
     grid.setKeyPressHandler([&](int key) { calls.push_back({2, key}); });
-    grid.setFourNumberHandler([&](int a, int b, int c, int d) { calls.push_back({3, a, b, c, d}); });
+    grid.setFourNumberHandler([&](int a, int b, int c, int d) {
+        calls.push_back({3, a, b, c, d});
+    });
 
     grid.fireClick(2, 1);
     grid.fireKeyPress(13);
@@ -647,9 +647,9 @@ TEST_F(GridNotify, ChangesNameWhatChanged)
     grid.setCellBackground(0, 1, 0, 3, 0xFFFF);
 
     ASSERT_EQ(changes.size(), 5u);
-    EXPECT_EQ(kinds(), std::vector<Kind>({Kind::RowsInserted, Kind::CellsChanged,
-                                          Kind::RowsRemoved, Kind::ColumnsInserted,
-                                          Kind::CellsChanged}));
+    EXPECT_EQ(kinds(),
+              std::vector<Kind>({Kind::RowsInserted, Kind::CellsChanged, Kind::RowsRemoved,
+                                 Kind::ColumnsInserted, Kind::CellsChanged}));
     EXPECT_EQ(std::vector<int>({changes[0].firstRow, changes[0].lastRow}),
               std::vector<int>({3, 3}));
     EXPECT_EQ(std::vector<int>({changes[1].firstRow, changes[1].firstColumn}),

@@ -1,5 +1,5 @@
-#include "shell/Codepage.h"
 #include "shell/Ini.h"
+#include "shell/Codepage.h"
 
 #include "TestSupport.h"
 
@@ -11,20 +11,19 @@ using namespace rzt;
 
 namespace {
 
-const QString kSettings = QStringLiteral(
-    "; suite settings\r\n"
-    "[other]\r\n"
-    "CustName=wrong section\r\n"
-    "[param]\r\n"
-    "custname =  好味道烘焙坊  \r\n"
-    "Calendar=\"CC/MM/DD\"\r\n"
-    "DateSep='.'\r\n"
-    "Half=\"open\r\n"
-    "Empty=\r\n"
-    "NoEquals\r\n"
-    "Long=%1\r\n"
-    "[PARAM2]\r\n"
-    "AmtFmt=#,##0.00\r\n");
+const QString kSettings = QStringLiteral("; suite settings\r\n"
+                                         "[other]\r\n"
+                                         "CustName=wrong section\r\n"
+                                         "[param]\r\n"
+                                         "custname =  好味道烘焙坊  \r\n"
+                                         "Calendar=\"CC/MM/DD\"\r\n"
+                                         "DateSep='.'\r\n"
+                                         "Half=\"open\r\n"
+                                         "Empty=\r\n"
+                                         "NoEquals\r\n"
+                                         "Long=%1\r\n"
+                                         "[PARAM2]\r\n"
+                                         "AmtFmt=#,##0.00\r\n");
 
 class IniTest : public ::testing::TestWithParam<TextEncoding>
 {
@@ -51,15 +50,20 @@ protected:
 
 TEST_P(IniTest, ReadsValuesAsWritten)
 {
-    struct Case { const char *section; const char *key; QString expected; };
+    struct Case
+    {
+        const char *section;
+        const char *key;
+        QString expected;
+    };
     const Case cases[] = {
-        {"PARAM", "CustName", QStringLiteral("好味道烘焙坊")},   // lower-case names, blanks trimmed
-        {"Param", "CALENDAR", QStringLiteral("CC/MM/DD")},     // double quotes removed
-        {"PARAM", "DateSep", QStringLiteral(".")},             // single quotes removed
-        {"PARAM", "Half", QStringLiteral("\"open")},           // an unpaired quote stays
+        {"PARAM", "CustName", QStringLiteral("好味道烘焙坊")}, // lower-case names, blanks trimmed
+        {"Param", "CALENDAR", QStringLiteral("CC/MM/DD")}, // double quotes removed
+        {"PARAM", "DateSep", QStringLiteral(".")}, // single quotes removed
+        {"PARAM", "Half", QStringLiteral("\"open")}, // an unpaired quote stays
         {"PARAM", "Empty", QString()},
         {"PARAM", "NoEquals", QString()},
-        {"PARAM", "AmtFmt", QString()},                        // only in [PARAM2]
+        {"PARAM", "AmtFmt", QString()}, // only in [PARAM2]
         {"PARAM2", "AmtFmt", QStringLiteral("#,##0.00")},
         {"PARAM", "Missing", QString()},
         {"Nowhere", "CustName", QString()},
@@ -75,7 +79,8 @@ TEST_P(IniTest, LongValuesAreCutTo255Characters)
     EXPECT_EQ(value, longValue.left(255));
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, IniTest, ::testing::Values(TextEncoding::Big5, TextEncoding::Utf8),
+INSTANTIATE_TEST_SUITE_P(Encodings, IniTest,
+                         ::testing::Values(TextEncoding::Big5, TextEncoding::Utf8),
                          [](const ::testing::TestParamInfo<TextEncoding> &param) {
                              return param.param == TextEncoding::Big5 ? "Big5" : "Utf8";
                          });
@@ -92,7 +97,8 @@ TEST(Ini, Utf8WithByteOrderMark)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.ini"));
     test::writeAll(file, "\xEF\xBB\xBF[PARAM]\nCustName=" + QStringLiteral("總部").toUtf8() + "\n");
-    EXPECT_EQ(ReadIni(file, QStringLiteral("param"), QStringLiteral("custname")), QStringLiteral("總部"));
+    EXPECT_EQ(ReadIni(file, QStringLiteral("param"), QStringLiteral("custname")),
+              QStringLiteral("總部"));
 }
 
 } // namespace

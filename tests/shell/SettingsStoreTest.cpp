@@ -1,5 +1,5 @@
-#include "shell/Failure.h"
 #include "shell/SettingsStore.h"
+#include "shell/Failure.h"
 
 #include "TestSupport.h"
 
@@ -21,7 +21,9 @@ namespace {
 
 unsigned modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
@@ -48,11 +50,16 @@ TEST_F(SettingsStoreTest, ValuesWithControlCharactersAndPercentSurvive)
     scrambled += QStringLiteral("%41 = [x] 密碼 \u00ff");
 
     SettingsStore store(path);
-    store.write(QStringLiteral("RV_QOP"), QStringLiteral("DBPWD"), QStringLiteral("RV_QOP"), scrambled);
-    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("王小明"));
+    store.write(QStringLiteral("RV_QOP"), QStringLiteral("DBPWD"), QStringLiteral("RV_QOP"),
+                scrambled);
+    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"),
+                QStringLiteral("王小明"));
 
-    EXPECT_EQ(store.read(QStringLiteral("rv_qop"), QStringLiteral("dbpwd"), QStringLiteral("rv_qop")), scrambled);
-    EXPECT_EQ(SettingsStore(path).read(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("USERID")),
+    EXPECT_EQ(
+        store.read(QStringLiteral("rv_qop"), QStringLiteral("dbpwd"), QStringLiteral("rv_qop")),
+        scrambled);
+    EXPECT_EQ(SettingsStore(path).read(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                       QStringLiteral("USERID")),
               QStringLiteral("王小明"));
 
     // The file is readable text: one line per value, codes below U+0020 and "%" escaped.
@@ -65,8 +72,10 @@ TEST_F(SettingsStoreTest, ValuesWithControlCharactersAndPercentSurvive)
 TEST_F(SettingsStoreTest, OverwritesInPlaceAndKeepsTheStoredNames)
 {
     SettingsStore store(path);
-    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"), QStringLiteral("a"));
-    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("GrpID"), QStringLiteral("g"));
+    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"),
+                QStringLiteral("a"));
+    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("GrpID"),
+                QStringLiteral("g"));
     store.write(QStringLiteral("sys"), QStringLiteral("id"), QStringLiteral("userid"), QString());
 
     EXPECT_EQ(test::readAll(path), QByteArray("[SYS\\ID]\nUserID=\nGrpID=g\n"));
@@ -75,16 +84,20 @@ TEST_F(SettingsStoreTest, OverwritesInPlaceAndKeepsTheStoredNames)
 TEST_F(SettingsStoreTest, AbsentValuesGiveTheDefault)
 {
     SettingsStore store(path);
-    EXPECT_EQ(store.read(QStringLiteral("QM3"), QStringLiteral("QM0301"), QStringLiteral("chkFreeAmt2")), QString());
-    store.write(QStringLiteral("QM3"), QStringLiteral("QM0301"), QStringLiteral("chkTaxIsSales"), QStringLiteral("y"));
-    EXPECT_EQ(store.read(QStringLiteral("QM3"), QStringLiteral("QM0301"), QStringLiteral("chkFreeAmt2"),
-                         QStringLiteral("N")),
+    EXPECT_EQ(
+        store.read(QStringLiteral("QM3"), QStringLiteral("QM0301"), QStringLiteral("chkFreeAmt2")),
+        QString());
+    store.write(QStringLiteral("QM3"), QStringLiteral("QM0301"), QStringLiteral("chkTaxIsSales"),
+                QStringLiteral("y"));
+    EXPECT_EQ(store.read(QStringLiteral("QM3"), QStringLiteral("QM0301"),
+                         QStringLiteral("chkFreeAmt2"), QStringLiteral("N")),
               QStringLiteral("N"));
 }
 
 TEST_F(SettingsStoreTest, FileAndFolderArePrivate)
 {
-    SettingsStore(path).write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"), QStringLiteral("RV_QOP"));
+    SettingsStore(path).write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),
+                              QStringLiteral("RV_QOP"));
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(modeOf(QFileInfo(path).absolutePath()), 0700u);
 }
@@ -92,14 +105,15 @@ TEST_F(SettingsStoreTest, FileAndFolderArePrivate)
 TEST_F(SettingsStoreTest, AFailedWriteKeepsThePreviousFile)
 {
     SettingsStore store(path);
-    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"), QStringLiteral("RV_QOP"));
+    store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"),
+                QStringLiteral("RV_QOP"));
     const QByteArray before = test::readAll(path);
 
     // A folder where the new file should go makes the rename fail.
     const QString blocked = dir.filePath(QStringLiteral("blocked/settings.ini"));
     QDir().mkpath(blocked);
-    EXPECT_THROW(SettingsStore(blocked).write(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                                              QStringLiteral("D")),
+    EXPECT_THROW(SettingsStore(blocked).write(QStringLiteral("A"), QStringLiteral("B"),
+                                              QStringLiteral("C"), QStringLiteral("D")),
                  Failure);
     EXPECT_EQ(test::readAll(path), before);
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("blocked"))).entryList(QDir::Files), QStringList());
@@ -128,7 +142,8 @@ TEST_F(SettingsStoreTest, ConcurrentWritersNeitherTearNorLoseValues)
     SettingsStore store(path);
     for (const char *application : {"A", "B"}) {
         for (int i = 0; i < kWrites; ++i) {
-            EXPECT_EQ(store.read(QLatin1String(application), QStringLiteral("S"), QStringLiteral("K%1").arg(i)),
+            EXPECT_EQ(store.read(QLatin1String(application), QStringLiteral("S"),
+                                 QStringLiteral("K%1").arg(i)),
                       QString(200, QLatin1Char('v')) + QString::number(i));
         }
     }
@@ -145,7 +160,8 @@ TEST(SettingsStorePath, EnvironmentDecidesTheFile)
     qunsetenv("RZT_SETTINGS_DIR");
     EXPECT_EQ(SettingsStore::defaultPath(), QStringLiteral("/tmp/xdg/qm-suite/settings.ini"));
     qunsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(SettingsStore::defaultPath(), QDir::homePath() + QStringLiteral("/.config/qm-suite/settings.ini"));
+    EXPECT_EQ(SettingsStore::defaultPath(),
+              QDir::homePath() + QStringLiteral("/.config/qm-suite/settings.ini"));
 
     if (!savedOwn.isNull())
         qputenv("RZT_SETTINGS_DIR", savedOwn);

@@ -29,7 +29,11 @@ public:
         MessageButtons buttons;
     };
 
-    void beep() override { ++beeps; events << QStringLiteral("beep"); }
+    void beep() override
+    {
+        ++beeps;
+        events << QStringLiteral("beep");
+    }
     MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
                              MessageButtons buttons) override
     {
