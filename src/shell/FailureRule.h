@@ -24,6 +24,20 @@
 
 namespace rzt {
 
+// Ends the program: thrown where a step must end the whole run (a
+// head-office database that cannot be reached, a refused right). It is not a
+// failure: trap() and skip() let it pass, and main() turns it into the exit
+// status.
+class ProgramEnd
+{
+public:
+    explicit ProgramEnd(int exitStatus) : m_exitStatus(exitStatus) {}
+    int exitStatus() const noexcept { return m_exitStatus; }
+
+private:
+    int m_exitStatus;
+};
+
 // Called with the procedure's label and the failure being handled. Writers
 // never fail.
 using ErrorWriter = void (*)(const QString &label, const Failure &failure);
@@ -34,22 +48,26 @@ Failure currentFailure() noexcept;
 } // namespace detail
 
 // Runs one statement; a failure in it is dropped without a trace.
-template<typename Step> void skip(Step &&step) noexcept
+template<typename Step> void skip(Step &&step)
 {
     try {
         std::forward<Step>(step)();
+    } catch (const ProgramEnd &) {
+        throw;
     } catch (...) { }
 }
 
 // Runs body under the failure rule. Returns true when the body completed,
 // false when it failed (after writer and exit steps have run).
 template<typename Body, typename... ExitSteps>
-bool trap(const QString &label, ErrorWriter writer, Body &&body, ExitSteps &&...exitSteps) noexcept
+bool trap(const QString &label, ErrorWriter writer, Body &&body, ExitSteps &&...exitSteps)
 {
     bool completed = false;
     try {
         std::forward<Body>(body)();
         completed = true;
+    } catch (const ProgramEnd &) {
+        throw;
     } catch (...) {
         const Failure failure = detail::currentFailure();
         skip([&] { writer(label, failure); });

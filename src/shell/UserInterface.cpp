@@ -25,8 +25,8 @@ void ConsoleUserInterface::beep()
     }
 }
 
-MessageAnswer ConsoleUserInterface::messageBox(const QString &text, const QString &title,
-                                               MessageIcon, MessageButtons buttons)
+namespace {
+void writeLine(const QString &title, const QString &text)
 {
     QString line = text;
     line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -35,7 +35,26 @@ MessageAnswer ConsoleUserInterface::messageBox(const QString &text, const QStrin
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
+}
+} // namespace
+
+MessageAnswer ConsoleUserInterface::messageBox(const QString &text, const QString &title,
+                                               MessageIcon, MessageButtons buttons)
+{
+    writeLine(title, text);
     return buttons == MessageButtons::YesNo ? m_yesNoAnswer : MessageAnswer::Ok;
+}
+
+void ConsoleUserInterface::statusMessage(const QString &text, int)
+{
+    writeLine(QString(), text);
+}
+
+bool ConsoleUserInterface::messageDialog(const QString &text, const QString &title, bool,
+                                         const QString &, const QString &)
+{
+    writeLine(title, text);
+    return true;
 }
 
 UserInterface &userInterface()

@@ -25,11 +25,20 @@ public:
     virtual void setBusyPointer(bool busy) = 0;
     // Lets pending window events run during a long task.
     virtual void processEvents() { }
+
+    // The status line of the main window: the text, shown with a short
+    // flash of its fill level and the given number of beeps.
+    virtual void statusMessage(const QString &text, int beeps) = 0;
+    // The program's own modal message dialog. With onlyOk it shows only
+    // the first button. Answers true for the first button.
+    virtual bool messageDialog(const QString &text, const QString &title, bool onlyOk,
+                               const QString &okCaption, const QString &cancelCaption) = 0;
 };
 
-// Writes boxes to standard error, one message per line; a beep is the bell
-// character when standard error is a terminal. Yes/No boxes answer with the
-// given default.
+// Writes boxes, status messages and the message dialog's texts to standard
+// error, one message per line; a beep is the bell character when standard
+// error is a terminal. Yes/No boxes answer with the given default; the
+// message dialog answers with its first button.
 class ConsoleUserInterface : public UserInterface
 {
 public:
@@ -39,6 +48,9 @@ public:
     MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
                              MessageButtons buttons) override;
     void setBusyPointer(bool) override { }
+    void statusMessage(const QString &text, int beeps) override;
+    bool messageDialog(const QString &text, const QString &title, bool onlyOk,
+                       const QString &okCaption, const QString &cancelCaption) override;
 
 private:
     MessageAnswer m_yesNoAnswer;

@@ -109,4 +109,19 @@ TEST_F(FailureRuleTest, SkipAbandonsOnlyTheFailingStatement)
     EXPECT_TRUE(written.empty());
 }
 
+TEST_F(FailureRuleTest, ProgramEndIsNoFailureAndPassesThrough)
+{
+    bool exitRan = false;
+    try {
+        trap(
+            QStringLiteral("basADODB_InitGCNT"), recordingWriter,
+            [] { skip([] { throw ProgramEnd(5); }); }, [&] { exitRan = true; });
+        FAIL() << "ProgramEnd was swallowed";
+    } catch (const ProgramEnd &end) {
+        EXPECT_EQ(end.exitStatus(), 5);
+    }
+    EXPECT_TRUE(written.empty());
+    EXPECT_FALSE(exitRan);
+}
+
 } // namespace

@@ -47,7 +47,33 @@ public:
         events << (busy ? QStringLiteral("busy") : QStringLiteral("pointer"));
     }
 
+    void statusMessage(const QString &text, int beepCount) override
+    {
+        statusMessages << text;
+        beeps += beepCount;
+        events << QStringLiteral("status");
+    }
+    bool messageDialog(const QString &text, const QString &title, bool onlyOk,
+                       const QString &okCaption, const QString &cancelCaption) override
+    {
+        dialogs.push_back({text, title, onlyOk, okCaption, cancelCaption});
+        events << QStringLiteral("dialog");
+        return dialogAnswer;
+    }
+
+    struct Dialog
+    {
+        QString text;
+        QString title;
+        bool onlyOk;
+        QString okCaption;
+        QString cancelCaption;
+    };
+
     int beeps = 0;
+    QStringList statusMessages;
+    std::vector<Dialog> dialogs;
+    bool dialogAnswer = true;
     std::vector<Box> boxes;
     bool pointerBusy = true;
     QStringList events;
