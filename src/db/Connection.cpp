@@ -1,0 +1,189 @@
+#include "db/Connection.h"
+
+#include "db/ConnectionState.h"
+#include "db/ConnectionString.h"
+#include "db/SqliteSupport.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Ini.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace rzt::db {
+
+namespace {
+
+// ADO's codes for the failures that do not come from a driver.
+constexpr long kGenericFailure = -2147467259; // E_FAIL
+constexpr long kObjectClosed = 3704;
+
+QString newConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("rzt-db-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+} // namespace
+
+ConnectionState::~ConnectionState()
+{
+    {
+        QSqlDatabase db = database();
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+Connection::Connection() = default;
+
+Connection::Connection(const QString &connectionString)
+    : m_connectionString(connectionString)
+{ }
+
+Connection::~Connection()
+{
+    release();
+}
+
+void Connection::setConnectionString(const QString &connectionString)
+{
+    m_connectionString = connectionString;
+}
+
+void Connection::setCommandTimeout(int seconds)
+{
+    m_commandTimeout = seconds;
+    if (m_state && m_state->settings.driver == QLatin1String("QSQLITE"))
+        setSqliteCommandTimeout(m_state->database(), seconds);
+}
+
+QString Connection::provider() const
+{
+    const QString name = property(QStringLiteral("Provider"));
+    return name.isEmpty() ? QStringLiteral("MSDASQL") : name;
+}
+
+QString Connection::property(const QString &name) const
+{
+    return ConnectionString::parse(m_connectionString).value(name);
+}
+
+Backend Connection::backend() const
+{
+    return driverSettings(m_connectionString, 0, 0, QString()).backend;
+}
+
+Failure Connection::failureOf(const QSqlError &error)
+{
+    bool numeric = false;
+    const long code = error.nativeErrorCode().trimmed().toLong(&numeric);
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unspecified database error.");
+    return Failure(numeric ? code : kGenericFailure, text);
+}
+
+void Connection::release()
+{
+    // Results still held lose their rows; the connection name goes with
+    // the last of them.
+    if (m_state) {
+        QSqlDatabase db = m_state->database();
+        if (db.isOpen())
+            db.close();
+    }
+    m_state.reset();
+}
+
+void Connection::open()
+{
+    release();
+    // Only an Oracle string needs the settings file.
+    const bool oracle = providerKind(property(QStringLiteral("Provider"))) == ProviderKind::Oracle;
+    const QString oracleDriver = oracle
+        ? ReadIni(globals().gIniFile, QStringLiteral("PARAM"), QStringLiteral("OracleDriver"))
+        : QString();
+    DriverSettings settings
+        = driverSettings(m_connectionString, m_connectionTimeout, m_commandTimeout, oracleDriver);
+    if (settings.driver.isEmpty())
+        throw Failure(settings.failureCode, settings.failureText);
+    if (!QSqlDatabase::isDriverAvailable(settings.driver))
+        throw Failure(
+            kGenericFailure,
+            QStringLiteral("The Qt SQL driver %1 is not installed.").arg(settings.driver));
+    if (settings.fileMustExist && !QFileInfo(settings.databaseName).isFile())
+        throw Failure(kGenericFailure,
+                      QStringLiteral("Could not find file '%1'.").arg(settings.databaseName));
+
+    auto state = std::make_shared<ConnectionState>(newConnectionName());
+    state->settings = settings;
+    QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, state->name);
+    db.setDatabaseName(settings.databaseName);
+    if (!settings.host.isEmpty())
+        db.setHostName(settings.host);
+    if (settings.port > 0)
+        db.setPort(settings.port);
+    if (!settings.user.isEmpty())
+        db.setUserName(settings.user);
+    if (!settings.password.isEmpty())
+        db.setPassword(settings.password);
+    db.setConnectOptions(settings.connectOptions);
+    if (!db.open())
+        throw failureOf(db.lastError());
+
+    if (settings.driver == QLatin1String("QSQLITE")) {
+        // SQLite opens any file lazily: read its schema now, so that a file
+        // that is no database fails here ("file is not a database").
+        {
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+                throw failureOf(probe.lastError());
+        }
+        registerSqliteFunctions(db);
+        setSqliteCommandTimeout(db, m_commandTimeout);
+    }
+    m_state = std::move(state);
+}
+
+bool Connection::isOpen() const
+{
+    return m_state && m_state->database().isOpen();
+}
+
+void Connection::close()
+{
+    release();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return m_state ? m_state->database() : QSqlDatabase();
+}
+
+QString Connection::prepareSql(const QString &sql) const
+{
+    return m_state->settings.jetSyntax ? rewriteJetDateLiterals(sql) : sql;
+}
+
+Recordset Connection::execute(const QString &sql)
+{
+    if (!isOpen())
+        throw Failure(kObjectClosed,
+                      QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlDatabase db = m_state->database();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const bool sqlite = m_state->settings.driver == QLatin1String("QSQLITE");
+    if (sqlite)
+        startSqliteCommandClock(db);
+    if (!query.exec(prepareSql(sql)))
+        throw failureOf(query.lastError());
+    return Recordset(m_state, std::move(query), sqlite);
+}
+
+} // namespace rzt::db

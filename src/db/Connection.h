@@ -1,0 +1,80 @@
+#pragma once
+
+#include "db/DriverSettings.h"
+#include "db/Recordset.h"
+#include "shell/Failure.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+#include <memory>
+
+namespace rzt::db {
+
+// A database connection opened from a provider connection string (see
+// DriverSettings.h for how each provider is reached).
+//
+//     Connection cnn;
+//     cnn.setConnectionString(u"Provider=SQLite;Data Source=/x/HQ.db"_s);
+//     cnn.open();                           // a Failure when it cannot
+//     Recordset rs = cnn.execute(u"select * from Store"_s);
+//
+// Every connection has a Qt SQL connection name of its own, released with
+// it. A connection is not copied; the program holds it through a
+// std::shared_ptr.
+class Connection
+{
+public:
+    Connection();
+    explicit Connection(const QString &connectionString);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Takes effect at the next open().
+    void setConnectionString(const QString &connectionString);
+    const QString &connectionString() const { return m_connectionString; }
+    // Seconds; 0 is no limit. The connection time-out limits the opening,
+    // the command time-out every statement, wherever the driver allows
+    // (SQLite, PostgreSQL through libpq, ODBC logins).
+    void setConnectionTimeout(int seconds) { m_connectionTimeout = seconds; }
+    int connectionTimeout() const { return m_connectionTimeout; }
+    void setCommandTimeout(int seconds);
+    int commandTimeout() const { return m_commandTimeout; }
+
+    // The provider as the string names it ("SQLOLEDB.1"), or "MSDASQL" when
+    // it names none.
+    QString provider() const;
+    // A key of the connection string, any case ("Data Source"); "" when absent.
+    QString property(const QString &name) const;
+    Backend backend() const;
+
+    // Opens with the credentials of the string only. Throws Failure with
+    // the driver's code and text when it cannot.
+    void open();
+    bool isOpen() const;
+    void close();
+
+    // Runs a statement. Throws Failure when the connection is closed or the
+    // database rejects the statement.
+    Recordset execute(const QString &sql);
+
+    // The Qt SQL connection, for the few that need it directly.
+    QSqlDatabase database() const;
+
+    // A Failure with the driver's native code (when it is a number) and text.
+    static Failure failureOf(const QSqlError &error);
+
+private:
+    friend class Query;
+    void release();
+    QString prepareSql(const QString &sql) const;
+
+    QString m_connectionString;
+    int m_connectionTimeout = 15;
+    int m_commandTimeout = 30;
+    std::shared_ptr<ConnectionState> m_state;
+};
+
+} // namespace rzt::db

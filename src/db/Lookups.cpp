@@ -1,0 +1,77 @@
+#include "db/Lookups.h"
+
+#include "db/Connection.h"
+#include "db/Dialect.h"
+#include "shell/ErrorLog.h"
+#include "shell/FailureRule.h"
+#include "shell/GlobalSettings.h"
+
+namespace rzt {
+
+namespace {
+
+bool isPostgres()
+{
+    return globals().gDBType == QLatin1String("PG_SQL");
+}
+
+db::Connection &headOffice()
+{
+    if (!globals().gCnn)
+        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("Object variable not set"));
+    return *globals().gCnn;
+}
+
+} // namespace
+
+bool getParamValue(const QString &id, QString &value)
+{
+    GlobalSettings &g = globals();
+    bool found = false;
+    db::Recordset rs;
+    trap(
+        QStringLiteral("getParamValue"), LogErrMsg,
+        [&] {
+            g.gSQL = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM")
+                + (isPostgres() ? QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(id.toUpper())
+                                : QStringLiteral(" WHERE ParamID = ") + QuotStr(id));
+            rs = headOffice().execute(g.gSQL);
+            if (!rs.eof()) {
+                value = rs.text(QStringLiteral("ParamValue"));
+                found = !value.isEmpty();
+            }
+        },
+        [&] { rs.close(); });
+    return found;
+}
+
+bool getCodeDscp(const QString &codeType, const QString &code, QString &description,
+                 QString *remark)
+{
+    GlobalSettings &g = globals();
+    bool found = false;
+    db::Recordset rs;
+    trap(
+        QStringLiteral("getCodeDscp"), ShowErrMsg,
+        [&] {
+            g.gSQL = QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ")
+                + (isPostgres()
+                       ? QStringLiteral(" WHERE upper(CodeType) = ") + QuotStr(codeType.toUpper())
+                       : QStringLiteral(" WHERE CodeType = ") + QuotStr(codeType))
+                + QStringLiteral("   AND Code = ") + QuotStr(code);
+            rs = headOffice().execute(g.gSQL);
+            if (!rs.eof()) {
+                // Both read before either is set: a missing column changes nothing.
+                const QString dscp = rs.text(QStringLiteral("Dscp"));
+                const QString rem = remark ? rs.text(QStringLiteral("Remark")) : QString();
+                description = dscp;
+                if (remark)
+                    *remark = rem;
+                found = true;
+            }
+        },
+        [&] { rs.close(); });
+    return found;
+}
+
+} // namespace rzt

@@ -1,0 +1,53 @@
+#include "db/Query.h"
+
+#include "db/Connection.h"
+#include "db/ConnectionState.h"
+#include "db/SqliteSupport.h"
+#include "shell/Failure.h"
+
+#include <QSqlQuery>
+
+namespace rzt::db {
+
+Query::Query(std::shared_ptr<Connection> connection, QString sql, int commandTimeout, int maxLength)
+    : m_connection(std::move(connection))
+    , m_sql(std::move(sql))
+    , m_commandTimeout(commandTimeout)
+    , m_maxLength(maxLength)
+{ }
+
+Query::~Query() = default;
+
+Recordset Query::execute()
+{
+    if (!m_connection || !m_connection->isOpen())
+        throw Failure(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (m_maxLength > 0 && m_parameter.size() > m_maxLength)
+        throw Failure(
+            FailureCode::InvalidCall,
+            QStringLiteral("The parameter value is longer than %1 characters.").arg(m_maxLength));
+
+    const std::shared_ptr<ConnectionState> &state = m_connection->m_state;
+    QSqlDatabase db = state->database();
+    const bool sqlite = state->settings.driver == QLatin1String("QSQLITE");
+    // The query's own time-out applies to its statement only.
+    const int connectionTimeout = m_connection->commandTimeout();
+    if (sqlite) {
+        setSqliteCommandTimeout(db, m_commandTimeout);
+        startSqliteCommandClock(db);
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const bool ok = query.prepare(m_connection->prepareSql(m_sql)) && [&] {
+        query.addBindValue(m_parameter);
+        return query.exec();
+    }();
+    if (sqlite)
+        setSqliteCommandTimeout(db, connectionTimeout);
+    if (!ok)
+        throw Connection::failureOf(query.lastError());
+    return Recordset(state, std::move(query), sqlite);
+}
+
+} // namespace rzt::db

@@ -1,0 +1,76 @@
+#include "db/StoreConnection.h"
+
+#include "db/Connection.h"
+#include "db/Dialect.h"
+#include "db/Encrypt.h"
+#include "db/HeadOffice.h"
+#include "shell/ErrorLog.h"
+#include "shell/FailureRule.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Ini.h"
+
+namespace rzt {
+
+bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &companyNumber)
+{
+    GlobalSettings &g = globals();
+    bool opened = false;
+    db::Recordset rs;
+    trap(
+        QStringLiteral("fdRZT_ConnetStoreDB"), LogErrMsg,
+        [&] {
+            g.gSQL.clear();
+            if (g.gStoreCnn && g.gStoreCnn->isOpen())
+                g.gStoreCnn->close();
+
+            if (!g.gCnn)
+                throw Failure(FailureCode::ObjectNotSet, QStringLiteral("Object variable not set"));
+            QString compNo = companyNumber;
+            if (compNo.isEmpty()) {
+                g.gSQL = QStringLiteral("Select CompNo From Store ")
+                    + QStringLiteral(" Where StoreID = ") + QuotStr(storeId);
+                rs = g.gCnn->execute(g.gSQL);
+                if (rs.eof()) {
+                    WriteLog(g.gSQL);
+                    errorText = QStringLiteral("該分店未建檔");
+                    return;
+                }
+                compNo = rs.text(QStringLiteral("compno"));
+                rs.close();
+            }
+
+            QString connectionString;
+            if (!ReadIni(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("TestMode"))
+                     .isEmpty()) {
+                connectionString = g.gIDMenuCntStr;
+                connectionString.replace(QStringLiteral("=RZT"), QLatin1Char('=') + compNo);
+            } else {
+                g.gSQL = QStringLiteral(
+                    "select adocntstr , dbpwd from id_apsys where apid = 'QM' or apid like 'AP%' ");
+                rs = g.gCnn->execute(g.gSQL);
+                if (rs.eof()) {
+                    WriteLog(g.gSQL);
+                    errorText = QStringLiteral("未定義分店系統別");
+                    return;
+                }
+                connectionString = rs.text(QStringLiteral("ADOCntStr"));
+                if (!connectionString.endsWith(QLatin1Char(';')))
+                    connectionString += QLatin1Char(';');
+                connectionString += QStringLiteral("PWD=")
+                    + Encrypt(rs.text(QStringLiteral("DBPWD")), kPasswordKey);
+                connectionString.replace(QStringLiteral("[DBNAME]"), compNo);
+                rs.close();
+            }
+
+            if (ConnectADO(connectionString, g.gStoreCnn)) {
+                errorText.clear();
+                opened = true;
+            } else {
+                errorText = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
+            }
+        },
+        [&] { rs.close(); });
+    return opened;
+}
+
+} // namespace rzt

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace rzt {
+
+// Opens gStoreCnn on the database of store storeId, closing the previous
+// store connection first. The store's database is named after its company
+// number: companyNumber when given, else column CompNo of table Store. The
+// connection string is the first row of id_apsys (apid 'QM' or 'AP...'),
+// its scrambled password added and "[DBNAME]" replaced by the company
+// number; in test mode (settings file key "TestMode") it is the menu
+// database's string gIDMenuCntStr with "=RZT" replaced by "=" + company
+// number.
+//
+// True when the store database is open; errorText is then "". Otherwise
+// errorText says why, for the user: "該分店未建檔" (no such store),
+// "未定義分店系統別" (no row in id_apsys), "連接<store>資料庫失敗" (the
+// connection did not open). A run-time failure is logged under
+// "fdRZT_ConnetStoreDB" and leaves errorText as it was.
+bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &companyNumber = {});
+
+} // namespace rzt

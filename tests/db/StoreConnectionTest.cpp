@@ -1,0 +1,159 @@
+#include "db/StoreConnection.h"
+#include "db/Connection.h"
+#include "db/Dialect.h"
+#include "db/Encrypt.h"
+
+#include "DbTestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace rzt;
+
+namespace {
+
+const QString kStorePassword = QStringLiteral("StoreKey9");
+
+class StoreConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString hq = suite.path(QStringLiteral("HQ.MDB"));
+        test::makeSqliteFile(
+            hq,
+            QStringLiteral("create table Store (StoreID varchar(10), CompNo varchar(10));"
+                           "insert into Store values ('S01', 'C001'), ('S02', 'C002'), ('S03', "
+                           "'C003'), ('X''Y', 'C001');"
+                           "create table id_apsys (APID varchar(10), ADOCntStr varchar(200), DBPWD "
+                           "varchar(50));"));
+        setStoreTemplate(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                         + suite.path(QStringLiteral("[DBNAME].MDB")));
+        for (const char *company : {"C001", "C002"})
+            test::makeSqliteFile(suite.path(QLatin1String(company) + QStringLiteral(".MDB")),
+                                 QString());
+
+        globals().gCnn = std::make_shared<db::Connection>(
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + hq);
+        globals().gCnn->open();
+    }
+
+    void setStoreTemplate(const QString &connectionString)
+    {
+        globals().gCnn.reset();
+        db::Connection hq(QStringLiteral("Provider=SQLite;Data Source=")
+                          + suite.path(QStringLiteral("HQ.MDB")));
+        hq.open();
+        hq.execute(QStringLiteral("delete from id_apsys"));
+        hq.execute(
+            QStringLiteral("insert into id_apsys values ('AP1', %1, %2)")
+                .arg(QuotStr(connectionString), QuotStr(Encrypt(kStorePassword, kPasswordKey))));
+    }
+
+    void reopenHeadOffice()
+    {
+        globals().gCnn = std::make_shared<db::Connection>(
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+            + suite.path(QStringLiteral("HQ.MDB")));
+        globals().gCnn->open();
+    }
+
+    test::ScopedRecordingUi ui;
+    test::SuiteFolder suite;
+};
+
+TEST_F(StoreConnectionTest, OpensTheStoreDatabaseNamedAfterItsCompanyNumber)
+{
+    QString error = QStringLiteral("old");
+    ASSERT_TRUE(ConnetStoreDB(QStringLiteral("S01"), error));
+    EXPECT_EQ(error, QString());
+    const std::shared_ptr<db::Connection> first = globals().gStoreCnn;
+    ASSERT_TRUE(first && first->isOpen());
+    EXPECT_EQ(first->connectionString(),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                  + suite.path(QStringLiteral("C001.MDB")) + QStringLiteral(";PWD=")
+                  + kStorePassword);
+
+    // The caller's company number is used as given; the previous store closes.
+    ASSERT_TRUE(ConnetStoreDB(QStringLiteral("any"), error, QStringLiteral("C002")));
+    EXPECT_FALSE(first->isOpen());
+    EXPECT_TRUE(globals()
+                    .gStoreCnn->property(QStringLiteral("Data Source"))
+                    .endsWith(QLatin1String("C002.MDB")));
+}
+
+TEST_F(StoreConnectionTest, ATemplateEndingWithASemicolonGetsNoSecond)
+{
+    setStoreTemplate(QStringLiteral("Provider=SQLite;Data Source=")
+                     + suite.path(QStringLiteral("[DBNAME].MDB;")));
+    reopenHeadOffice();
+    QString error;
+    ASSERT_TRUE(ConnetStoreDB(QStringLiteral("S02"), error));
+    EXPECT_TRUE(globals().gStoreCnn->connectionString().endsWith(QLatin1String("C002.MDB;PWD=")
+                                                                 + kStorePassword));
+}
+
+TEST_F(StoreConnectionTest, MissingRowsGiveTheirReasonAndLogTheStatement)
+{
+    QString error;
+    EXPECT_FALSE(ConnetStoreDB(QStringLiteral("Q'Z"), error));
+    EXPECT_EQ(error, QStringLiteral("該分店未建檔"));
+    EXPECT_TRUE(suite.activityLog().contains(
+        QLatin1String("=> Select CompNo From Store  Where StoreID = 'Q''Z'\r\n")));
+
+    // A quote in the store id is part of the id.
+    EXPECT_TRUE(ConnetStoreDB(QStringLiteral("X'Y"), error));
+
+    globals().gCnn->execute(QStringLiteral("delete from id_apsys"));
+    EXPECT_FALSE(ConnetStoreDB(QStringLiteral("S01"), error));
+    EXPECT_EQ(error, QStringLiteral("未定義分店系統別"));
+    EXPECT_TRUE(suite.activityLog().contains(QLatin1String(
+        "=> select adocntstr , dbpwd from id_apsys where apid = 'QM' or apid like 'AP%' \r\n")));
+    EXPECT_FALSE(globals().gStoreCnn->isOpen()); // the previous store was closed first
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(StoreConnectionTest, AnUnreachableStoreFailsAfterItsRetriesWithoutShowingThePassword)
+{
+    QString error;
+    ASSERT_TRUE(ConnetStoreDB(QStringLiteral("S01"), error));
+    const std::shared_ptr<db::Connection> previous = globals().gStoreCnn;
+
+    EXPECT_FALSE(ConnetStoreDB(QStringLiteral("S03"), error)); // C003.MDB does not exist
+    EXPECT_EQ(error, QStringLiteral("連接S03資料庫失敗"));
+    EXPECT_FALSE(previous->isOpen());
+    EXPECT_EQ(suite.activityLog().count(QLatin1String("Retry count")), 3);
+    EXPECT_TRUE(suite.errorLog().contains(QLatin1String("C003.MDB;PWD=****)")));
+    EXPECT_FALSE(suite.errorLog().contains(kStorePassword));
+}
+
+TEST_F(StoreConnectionTest, TestModeReachesStoresThroughTheMenuString)
+{
+    suite.writeIni(QStringLiteral("TestMode=1"));
+    globals().gCnn->execute(QStringLiteral("drop table id_apsys"));
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(suite.path(QString()));
+    test::makeSqliteFile(QStringLiteral("C002"), QString());
+    globals().gIDMenuCntStr
+        = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=RZT;x=rzt");
+
+    QString error;
+    const bool opened = ConnetStoreDB(QStringLiteral("S02"), error);
+    QDir::setCurrent(saved);
+    ASSERT_TRUE(opened) << error.toStdString();
+    EXPECT_EQ(globals().gStoreCnn->connectionString(),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C002;x=rzt"));
+}
+
+TEST_F(StoreConnectionTest, WithoutAHeadOfficeConnectionTheFailureIsLoggedAndTheTextKept)
+{
+    globals().gCnn.reset();
+    QString error = QStringLiteral("caller's");
+    EXPECT_FALSE(ConnetStoreDB(QStringLiteral("S01"), error));
+    EXPECT_EQ(error, QStringLiteral("caller's"));
+    EXPECT_TRUE(suite.errorLog().contains(QLatin1String("(fdRZT_ConnetStoreDB)")));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+} // namespace
