@@ -1,0 +1,157 @@
+// rzt-handoff writes what the program reads at start-up, keeps the
+// password scrambled and out of every output, and runs the command after it.
+
+#include "ToolsTestSupport.h"
+
+#include "common/Handoff.h"
+
+#include "db/Encrypt.h"
+#include "shell/Failure.h"
+#include "shell/SettingsStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kHandoff = QStringLiteral(RZT_HANDOFF_EXE);
+
+class HandoffTest : public ::testing::Test
+{
+protected:
+    QStringList arguments(const QString &connection) const
+    {
+        return {QStringLiteral("--settings"),   settingsFile(),
+                QStringLiteral("--user"),       QStringLiteral("U1"),
+                QStringLiteral("--group"),      QStringLiteral("G1"),
+                QStringLiteral("--menu"),       QStringLiteral("Provider=SQLite;Data Source=/m.db"),
+                QStringLiteral("--connection"), connection,
+                QStringLiteral("--app-id"),     QStringLiteral("AP9")};
+    }
+    QString settingsFile() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
+    QString read(const char *app, const char *section, const QString &key) const
+    {
+        return rzt::SettingsStore(settingsFile())
+            .read(QLatin1String(app), QLatin1String(section), key);
+    }
+    QString storedPassword() const
+    {
+        return rzt::Encrypt(read("RV_QOP", "DBPWD", QStringLiteral("AP9")), rzt::kPasswordKey);
+    }
+    static QProcessEnvironment environment(const QString &password = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("RZT_DB_PASSWORD"));
+        if (!password.isNull())
+            env.insert(QStringLiteral("RZT_DB_PASSWORD"), password);
+        return env;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(HandoffTest, WritesTheValuesThenRunsTheCommand)
+{
+    const QString password = QStringLiteral("s3cr'et;%RV");
+    QStringList args = arguments(QStringLiteral("Provider=SQLOLEDB;Data Source=srv;User ID=sa"));
+    args << QStringLiteral("--pay-type3-ni") << QStringLiteral("y") << QStringLiteral("--")
+         << QStringLiteral("sh") << QStringLiteral("-c") << QStringLiteral("echo started; exit 7");
+    const rzt::test::ToolRun run = rzt::test::runTool(kHandoff, args, environment(password));
+
+    EXPECT_EQ(run.exitCode, 7);
+    EXPECT_EQ(run.out, QStringLiteral("started\n"));
+    EXPECT_FALSE(run.out.contains(password) || run.err.contains(password));
+    EXPECT_EQ(read("SYS", "ID", QStringLiteral("APID")), QStringLiteral("AP9"));
+    EXPECT_EQ(read("SYS", "ID", QStringLiteral("UserID")), QStringLiteral("U1"));
+    EXPECT_EQ(read("SYS", "ID", QStringLiteral("GrpID")), QStringLiteral("G1"));
+    EXPECT_EQ(read("SYS", "ID", QStringLiteral("IDMENUCNTSTR")),
+              QStringLiteral("Provider=SQLite;Data Source=/m.db"));
+    EXPECT_EQ(read("RV_QOP", "ADOCntStr", QStringLiteral("AP9")),
+              QStringLiteral("Provider=SQLOLEDB;Data Source=srv;User ID=sa"));
+    EXPECT_EQ(storedPassword(), password);
+    EXPECT_EQ(read("QM3", "QM0301", QStringLiteral("chkPayType3NI")), QStringLiteral("y"));
+    // Options not given are not written.
+    EXPECT_EQ(read("QM3", "QM0301", QStringLiteral("chkFreeAmt2")), QString());
+
+    QFile file(settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(password.toUtf8()));
+}
+
+TEST_F(HandoffTest, PasswordFromStandardInputOrTakenOutOfTheString)
+{
+    QStringList args = arguments(QStringLiteral("Provider=SQLOLEDB;Data Source=srv"));
+    args << QStringLiteral("--password-stdin");
+    ASSERT_EQ(rzt::test::runTool(kHandoff, args, environment(), "from-stdin\n").exitCode, 0);
+    EXPECT_EQ(storedPassword(), QStringLiteral("from-stdin"));
+
+    ASSERT_EQ(rzt::test::runTool(
+                  kHandoff,
+                  arguments(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/hq.db;"
+                                           "Jet OLEDB:Database Password=\"a;b\";Mode=Read")),
+                  environment())
+                  .exitCode,
+              0);
+    EXPECT_EQ(storedPassword(), QStringLiteral("a;b"));
+    EXPECT_EQ(read("RV_QOP", "ADOCntStr", QStringLiteral("AP9")),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/hq.db;Mode=Read"));
+}
+
+TEST_F(HandoffTest, UsageErrorsWriteNothing)
+{
+    // The password given twice, a required option missing, a stray argument.
+    const rzt::test::ToolRun twice = rzt::test::runTool(
+        kHandoff, arguments(QStringLiteral("Provider=SQLOLEDB;Data Source=srv;PWD=one")),
+        environment(QStringLiteral("two")));
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_FALSE(twice.err.contains(QStringLiteral("one"))
+                 || twice.err.contains(QStringLiteral("two")));
+    QStringList noUser = arguments(QStringLiteral("Provider=SQLOLEDB"));
+    noUser.remove(2, 2);
+    EXPECT_EQ(rzt::test::runTool(kHandoff, noUser, environment()).exitCode, 2);
+    EXPECT_EQ(rzt::test::runTool(kHandoff,
+                                 arguments(QStringLiteral("x")) << QStringLiteral("stray"),
+                                 environment())
+                  .exitCode,
+              2);
+    EXPECT_FALSE(QFile::exists(settingsFile()));
+}
+
+TEST(TakePasswordTest, RemovesEveryPasswordKey)
+{
+    struct Case
+    {
+        QString in;
+        QString out;
+        std::optional<QString> password;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Provider=SQLOLEDB;Data Source=srv"),
+         QStringLiteral("Provider=SQLOLEDB;Data Source=srv"), std::nullopt},
+        {QStringLiteral("Provider=SQLOLEDB;Password=pw;Data Source=srv"),
+         QStringLiteral("Provider=SQLOLEDB;Data Source=srv"), QStringLiteral("pw")},
+        {QStringLiteral("Provider=X;Data Source=srv;PWD=pw"),
+         QStringLiteral("Provider=X;Data Source=srv;"), QStringLiteral("pw")},
+        {QStringLiteral("password='p;w' ;Provider=X"), QStringLiteral("Provider=X"),
+         QStringLiteral("p;w")},
+    };
+    for (const Case &c : cases) {
+        std::optional<QString> password;
+        EXPECT_EQ(rzt::tools::takePassword(c.in, &password), c.out) << c.in.toStdString();
+        EXPECT_EQ(password, c.password) << c.in.toStdString();
+    }
+}
+
+TEST(WriteHandoffTest, RefusesAConnectionStringWithItsPassword)
+{
+    QTemporaryDir dir;
+    rzt::SettingsStore store(dir.filePath(QStringLiteral("settings.ini")));
+    rzt::tools::HandoffValues values;
+    values.headOfficeConnection = QStringLiteral("Provider=SQLOLEDB;Password=pw");
+    EXPECT_THROW(rzt::tools::writeHandoff(store, values), rzt::Failure);
+    EXPECT_FALSE(QFile::exists(store.path()));
+}
+
+} // namespace

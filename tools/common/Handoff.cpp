@@ -1,0 +1,68 @@
+#include "common/Handoff.h"
+
+#include "db/ConnectionString.h"
+#include "db/Encrypt.h"
+#include "shell/Failure.h"
+#include "shell/SettingsStore.h"
+
+#include <algorithm>
+
+namespace rzt::tools {
+
+QString takePassword(const QString &connectionString, std::optional<QString> *password)
+{
+    if (password)
+        password->reset();
+    const db::ConnectionString parsed = db::ConnectionString::parse(connectionString);
+    QString text = connectionString;
+    const QList<db::ConnectionString::Entry> &entries = parsed.entries();
+    bool found = false;
+    // From the end, so that the positions of the earlier entries stay valid.
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        if (!db::ConnectionString::isPasswordKey(it->key))
+            continue;
+        if (!found && password)
+            *password = it->value;
+        found = true;
+        const qsizetype start = text.lastIndexOf(QLatin1Char(';'), it->valueStart - 1) + 1;
+        qsizetype end = it->valueStart + it->valueLength;
+        while (end < text.size() && text.at(end).isSpace())
+            ++end;
+        if (end < text.size() && text.at(end) == QLatin1Char(';'))
+            ++end;
+        text.remove(start, end - start);
+    }
+    return text;
+}
+
+void writeHandoff(SettingsStore &store, const HandoffValues &values)
+{
+    if (takePassword(values.headOfficeConnection) != values.headOfficeConnection)
+        throw Failure(FailureCode::InvalidCall,
+                      QStringLiteral("The head-office connection string holds a password; it is "
+                                     "stored apart, scrambled."));
+    if (values.appId.isEmpty())
+        throw Failure(FailureCode::InvalidCall, QStringLiteral("No application id"));
+
+    const QString sys = QStringLiteral("SYS");
+    const QString id = QStringLiteral("ID");
+    store.write(sys, id, QStringLiteral("APID"), values.appId);
+    store.write(sys, id, QStringLiteral("UserID"), values.userId);
+    store.write(sys, id, QStringLiteral("GrpID"), values.groupId);
+    store.write(sys, id, QStringLiteral("IDMENUCNTSTR"), values.menuConnection);
+
+    const QString rv = QStringLiteral("RV_QOP");
+    store.write(rv, QStringLiteral("ADOCntStr"), values.appId, values.headOfficeConnection);
+    store.write(rv, QStringLiteral("DBPWD"), values.appId, Encrypt(values.password, kPasswordKey));
+
+    const QString qm3 = QStringLiteral("QM3");
+    const QString qm0301 = QStringLiteral("QM0301");
+    if (values.freeAmt2)
+        store.write(qm3, qm0301, QStringLiteral("chkFreeAmt2"), *values.freeAmt2);
+    if (values.payType3NI)
+        store.write(qm3, qm0301, QStringLiteral("chkPayType3NI"), *values.payType3NI);
+    if (values.taxIsSales)
+        store.write(qm3, qm0301, QStringLiteral("chkTaxIsSales"), *values.taxIsSales);
+}
+
+} // namespace rzt::tools

@@ -1,0 +1,162 @@
+// rzt-handoff: writes the settings store as the suite's menu program does
+// before it starts one of the suite's programs, then optionally runs a
+// command (the program itself, a test...).
+//
+//   rzt-handoff --user DEMO --group ADMIN --menu CNTSTR --connection CNTSTR
+//               [--app-id QM3] [--password-stdin] [-- command args...]
+//
+// The head-office password comes from the environment variable
+// RZT_DB_PASSWORD, from standard input (--password-stdin) or from the
+// connection string given, from which it is taken out; it is stored only
+// scrambled and never printed.
+
+#include "common/Handoff.h"
+#include "common/PasswordInput.h"
+
+#include "shell/Failure.h"
+#include "shell/SettingsStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTextStream>
+
+#include <optional>
+
+namespace {
+
+int usageError(const QString &message)
+{
+    QTextStream(stderr) << "rzt-handoff: " << message << Qt::endl
+                        << "Try 'rzt-handoff --help'." << Qt::endl;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("rzt-handoff"));
+
+    // Everything after "--" is the command to run, not options of ours.
+    QStringList arguments = QCoreApplication::arguments();
+    QStringList command;
+    const qsizetype separator = arguments.indexOf(QStringLiteral("--"));
+    if (separator >= 0) {
+        command = arguments.mid(separator + 1);
+        arguments = arguments.mid(0, separator);
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes the settings store as the suite's menu program does, then runs the command "
+        "given after \"--\", if any.\nThe head-office password is read from the environment "
+        "variable RZT_DB_PASSWORD, from standard input with --password-stdin, or taken out of "
+        "the connection string; it is stored scrambled only."));
+    parser.addHelpOption();
+    const QCommandLineOption settingsOption(QStringLiteral("settings"),
+                                            QStringLiteral("The settings store file (default: %1).")
+                                                .arg(rzt::SettingsStore::defaultPath()),
+                                            QStringLiteral("file"));
+    const QCommandLineOption appIdOption(QStringLiteral("app-id"),
+                                         QStringLiteral("Application id (default QM3)."),
+                                         QStringLiteral("id"), QStringLiteral("QM3"));
+    const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("User id."),
+                                        QStringLiteral("id"));
+    const QCommandLineOption groupOption(QStringLiteral("group"), QStringLiteral("Group id."),
+                                         QStringLiteral("id"));
+    const QCommandLineOption menuOption(QStringLiteral("menu"),
+                                        QStringLiteral("Connection string of the menu database."),
+                                        QStringLiteral("cntstr"));
+    const QCommandLineOption connectionOption(
+        QStringLiteral("connection"),
+        QStringLiteral("Connection string of the head-office database."), QStringLiteral("cntstr"));
+    const QCommandLineOption passwordStdinOption(
+        QStringLiteral("password-stdin"),
+        QStringLiteral("Read the head-office password from the first line of standard input."));
+    const QCommandLineOption freeAmt2Option(QStringLiteral("free-amt2"),
+                                            QStringLiteral("Report option chkFreeAmt2."),
+                                            QStringLiteral("Y|N"));
+    const QCommandLineOption payType3Option(QStringLiteral("pay-type3-ni"),
+                                            QStringLiteral("Report option chkPayType3NI."),
+                                            QStringLiteral("Y|N"));
+    const QCommandLineOption taxIsSalesOption(QStringLiteral("tax-is-sales"),
+                                              QStringLiteral("Report option chkTaxIsSales."),
+                                              QStringLiteral("Y|N"));
+    parser.addOptions({settingsOption, appIdOption, userOption, groupOption, menuOption,
+                       connectionOption, passwordStdinOption, freeAmt2Option, payType3Option,
+                       taxIsSalesOption});
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            QStringLiteral("Unexpected argument \"%1\"; put the command after \"--\".")
+                .arg(parser.positionalArguments().constFirst()));
+    for (const QCommandLineOption &required :
+         {userOption, groupOption, menuOption, connectionOption}) {
+        if (!parser.isSet(required))
+            return usageError(
+                QStringLiteral("--%1 is required.").arg(required.names().constFirst()));
+    }
+
+    rzt::tools::HandoffValues values;
+    values.appId = parser.value(appIdOption).trimmed();
+    values.userId = parser.value(userOption);
+    values.groupId = parser.value(groupOption);
+    values.menuConnection = parser.value(menuOption);
+
+    // The password: out of the connection string, the environment or standard input.
+    std::optional<QString> inString;
+    values.headOfficeConnection
+        = rzt::tools::takePassword(parser.value(connectionOption), &inString);
+    int sources = inString ? 1 : 0;
+    if (qEnvironmentVariableIsSet("RZT_DB_PASSWORD")) {
+        values.password = qEnvironmentVariable("RZT_DB_PASSWORD");
+        ++sources;
+    }
+    if (parser.isSet(passwordStdinOption)) {
+        if (!rzt::tools::readPasswordLine(QStringLiteral("Password: "), &values.password))
+            return usageError(QStringLiteral("No password on standard input."));
+        ++sources;
+    }
+    if (sources > 1)
+        return usageError(QStringLiteral("The password is given more than once (connection "
+                                         "string, RZT_DB_PASSWORD, --password-stdin)."));
+    if (inString)
+        values.password = *inString;
+
+    if (parser.isSet(freeAmt2Option))
+        values.freeAmt2 = parser.value(freeAmt2Option);
+    if (parser.isSet(payType3Option))
+        values.payType3NI = parser.value(payType3Option);
+    if (parser.isSet(taxIsSalesOption))
+        values.taxIsSales = parser.value(taxIsSalesOption);
+
+    rzt::SettingsStore store(parser.isSet(settingsOption) ? parser.value(settingsOption)
+                                                          : rzt::SettingsStore::defaultPath());
+    try {
+        rzt::tools::writeHandoff(store, values);
+    } catch (const rzt::Failure &failure) {
+        QTextStream(stderr) << "rzt-handoff: " << failure.description() << Qt::endl;
+        return 1;
+    }
+
+    if (command.isEmpty())
+        return 0;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start(command.constFirst(), command.mid(1));
+    if (!process.waitForStarted(-1)) {
+        QTextStream(stderr) << "rzt-handoff: cannot run " << command.constFirst() << ": "
+                            << process.errorString() << Qt::endl;
+        return 127;
+    }
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit)
+        return 128 + 6;
+    return process.exitCode();
+}
