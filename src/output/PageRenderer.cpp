@@ -1,0 +1,195 @@
+#include "output/PageRenderer.h"
+
+#include "output/PreviewDocument.h"
+#include "shell/Failure.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rzt::output {
+
+namespace {
+
+constexpr double TwipsPerInch = 1440;
+constexpr double HalfPoint = 10; // twips
+
+QPageLayout layoutOf(const DocumentPage &page)
+{
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
+}
+
+// A row ruled cell by cell is drawn as one frame per cell, which is what a
+// PDF holds most compactly; other rows as their horizontal rules.
+void paintRules(QPainter &painter, const PreviewDocument &document, const DrawOp &op)
+{
+    const auto &sets = document.ruleSets();
+    if (op.index >= 0 && op.index < static_cast<int>(sets.size())) {
+        const std::vector<int> &edges = sets[static_cast<size_t>(op.index)];
+        QVarLengthArray<QRect, 32> cells;
+        for (size_t i = 1; i < edges.size(); ++i)
+            cells.append(
+                QRect(edges[i - 1], op.rect.top(), edges[i] - edges[i - 1], op.rect.height()));
+        painter.drawRects(cells.constData(), static_cast<int>(cells.size()));
+        return;
+    }
+    const std::vector<QLine> lines = document.rulesOf(op);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+} // namespace
+
+void PageRenderer::paintPage(QPainter &painter, const PreviewDocument &document, int page)
+{
+    const DocumentPage &content = document.page(page);
+    const std::vector<QImage> &pictures = document.pictures();
+
+    painter.save();
+    // Rules are half a point wide, but never thinner than one dot of the
+    // device (a screen at a small zoom).
+    const double dotsPerTwip = std::abs(painter.deviceTransform().m11());
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(HalfPoint, dotsPerTwip > 0 ? 1.0 / dotsPerTwip : HalfPoint));
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    int currentFont = -1;
+    for (const DrawOp &op : content.ops) {
+        switch (op.kind) {
+        case DrawOp::Kind::Text:
+            if (op.font != currentFont) {
+                currentFont = op.font;
+                painter.setFont(document.drawingFont(currentFont));
+            }
+            if (op.clip) {
+                painter.save();
+                painter.setClipRect(op.rect, Qt::IntersectClip);
+                painter.drawText(op.rect, op.flags, op.text);
+                painter.restore();
+            } else {
+                painter.drawText(op.rect, op.flags, op.text);
+            }
+            break;
+        case DrawOp::Kind::Fill:
+            painter.fillRect(op.rect, QColor(op.colour));
+            break;
+        case DrawOp::Kind::Rules:
+            paintRules(painter, document, op);
+            break;
+        case DrawOp::Kind::Picture:
+            if (op.index >= 0 && op.index < static_cast<int>(pictures.size()))
+                painter.drawImage(QRectF(op.rect), pictures[static_cast<size_t>(op.index)]);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QImage PageRenderer::renderPage(const PreviewDocument &document, int page, double zoomPercent,
+                                double dpi)
+{
+    const DocumentPage &content = document.page(page);
+    if (!(zoomPercent > 0) || !(dpi > 0))
+        throw Failure(FailureCode::InvalidCall,
+                      QStringLiteral("A page cannot be shown at %1% and %2 dots per inch")
+                          .arg(zoomPercent)
+                          .arg(dpi));
+    const double scale = dpi / TwipsPerInch * zoomPercent / 100.0;
+    const QSize pixels(std::max(1, static_cast<int>(std::lround(content.size.width() * scale))),
+                       std::max(1, static_cast<int>(std::lround(content.size.height() * scale))));
+    QImage image(pixels, QImage::Format_RGB32);
+    if (image.isNull())
+        throw Failure(FailureCode::InvalidCall,
+                      QStringLiteral("A page of %1 × %2 pixels is too large to show")
+                          .arg(pixels.width())
+                          .arg(pixels.height()));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(scale, scale);
+    paintPage(painter, document, page);
+    return image;
+}
+
+void PageRenderer::writePdf(const PreviewDocument &document, QIODevice *device,
+                            const QString &title)
+{
+    if (document.PagesTotal() == 0)
+        throw Failure(FailureCode::InvalidCall,
+                      QStringLiteral("The document has no pages to write"));
+    QPdfWriter writer(device);
+    writer.setResolution(static_cast<int>(TwipsPerInch)); // device units are twips
+    writer.setCreator(QStringLiteral("RZT0301"));
+    writer.setTitle(title);
+    writer.setPageLayout(layoutOf(document.page(0)));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw Failure(FailureCode::FileAccess, QStringLiteral("The PDF could not be started"));
+    for (int page = 0; page < document.PagesTotal(); ++page) {
+        if (page > 0) {
+            writer.setPageLayout(layoutOf(document.page(page)));
+            writer.newPage();
+        }
+        paintPage(painter, document, page);
+    }
+    painter.end();
+}
+
+void PageRenderer::savePdf(const PreviewDocument &document, const QString &path,
+                           const QString &title)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+    writePdf(document, &file, title);
+    if (!file.commit())
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+}
+
+void PageRenderer::printPages(const PreviewDocument &document, QPrinter &printer, int firstPage,
+                              int lastPage)
+{
+    int first = 1;
+    int last = document.PagesTotal();
+    if (firstPage > 0 || lastPage > 0) {
+        first = std::max(first, firstPage);
+        last = std::min(last, lastPage > 0 ? lastPage : last);
+    }
+    if (first > last)
+        return;
+
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutOf(document.page(first - 1)));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Failure(
+            FailureCode::FileAccess,
+            QStringLiteral("The printer \"%1\" cannot be opened").arg(printer.printerName()));
+    for (int page = first; page <= last; ++page) {
+        if (page > first) {
+            printer.setPageLayout(layoutOf(document.page(page - 1)));
+            printer.newPage();
+        }
+        painter.save();
+        const double scale = printer.resolution() / TwipsPerInch;
+        painter.scale(scale, scale);
+        paintPage(painter, document, page - 1);
+        painter.restore();
+    }
+    painter.end();
+}
+
+} // namespace rzt::output

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "output/DocumentPage.h"
+#include "output/TableFormat.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QLine>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace rzt::output {
+
+// The paged report document: the reports write paragraphs, tables, texts and
+// pictures into it, and it lays them out at once into pages of drawing steps
+// (DocumentPage). Preview, PDF and printer all paint those pages through
+// PageRenderer, so what is seen is what is printed.
+//
+// Units: positions, widths and margins in twips (1/1440 inch) from the
+// top-left corner of the paper; font sizes in points. The paper is A4.
+//
+// The settings are plain members, read and written directly by the reports;
+// each operation reads them when it is called. An operation that cannot be
+// done (no open document, a malformed table format, unusable settings)
+// throws Failure and leaves the pages as they were before the row, line or
+// text it could not place.
+//
+// Layout choices:
+// - TextAlignment: 0 and 6 left, 1 and 7 centre, 2 and 8 right (3, 4, 5
+//   read as 0, 1, 2). Both groups place a line with CursorY at its top.
+// - Tables are placed by TextAlignment: at the left margin, centred between
+//   the margins, or against the right margin; a table wider than the space
+//   between the margins starts at the left margin.
+// - LayoutValueA is the horizontal padding of a table cell (half on either
+//   side of the text), LayoutValueB the height a table row has above its
+//   line of text (half above, half below).
+// - A cell text wider than its column is drawn in a smaller size, down to
+//   70% of the font size; what still does not fit is cut at the cell's
+//   edges. A row is one line high and never split across pages.
+class PreviewDocument
+{
+public:
+    // A4 in twips (595 × 842 points).
+    static constexpr int PaperWidth = 11900;
+    static constexpr int PaperHeight = 16840;
+
+    PreviewDocument();
+    ~PreviewDocument();
+    Q_DISABLE_COPY_MOVE(PreviewDocument)
+
+    // --- Settings --------------------------------------------------------
+
+    int PageOrientation = 0; // 0 portrait, 1 landscape; applies to pages begun later
+    int LeftMargin = 1440;
+    int TopMargin = 1440;
+    int RightMargin = 1440;
+    int BottomMargin = 1440;
+    int CursorX = 0;
+    int CursorY = 0;
+    QString FontFace = QStringLiteral("新細明體");
+    double FontPoints = 10;
+    bool BoldText = false;
+    int TextAlignment = 0;
+    QString TableSeparators = QStringLiteral("|;"); // column, then row separator
+    int TableBorderStyle = 7; // 7 every cell, 3 above and below, 2 above, 0 none
+    int LayoutValueA = 120;
+    int LayoutValueB = 70;
+    int PictureLeft = 0;
+    int PictureTop = 0;
+    int PictureRight = 0;
+    int PictureBottom = 0;
+
+    // Height of the page being written (or reopened): of the paper in the
+    // current PageOrientation before the document begins.
+    int PageHeightTwips() const;
+    int PageWidthTwips() const;
+    int PagesTotal() const { return static_cast<int>(m_pages.size()); }
+
+    // --- Operations --------------------------------------------------------
+
+    // Discards all pages and begins page 1 with CursorY at the top margin.
+    void BeginDocument();
+    // Writes text between the margins, wrapped into lines (CJK text between
+    // any two characters, other text at spaces; explicit line breaks are
+    // kept). A paragraph that does not fit above the bottom margin begins a
+    // new page; one longer than a page goes on over several. CursorY moves
+    // below it.
+    void WriteParagraph(const QString &text);
+    // Writes text on one line at CursorY, never moving to another page: left
+    // aligned from CursorX, centred between the margins, or ending at the
+    // right margin. The cursor does not move.
+    void WriteText(const QString &text);
+    // Adds table rows under the format; see the class comment and the
+    // description of the format in TableFormat.h. Header rows are not drawn
+    // here: they head every further page onto which the table runs, with
+    // headerShade. Shades are colours 0xBBGGRR. With continueTable the rows
+    // continue the last table (whose header rows repeat unless this call
+    // brings its own); without it a new table begins. A paragraph ends a
+    // table. CursorY ends below the last row.
+    void AddTableRows(const QString &format, const QString &header, const QString &body,
+                      std::optional<int> headerShade = std::nullopt,
+                      std::optional<int> bodyShade = std::nullopt, bool continueTable = false);
+    // Ends the page; writing goes on at the top margin of a new page.
+    void StartNewPage();
+    // Closes the document, then sends the end-of-document notice.
+    void FinishDocument();
+    // Reopens page (from 1) for WriteText and PlacePicture over its content.
+    void OverlayPage(int page);
+    void OverlayDone();
+    // Draws picture scaled into PictureLeft..PictureRight ×
+    // PictureTop..PictureBottom of the page being written.
+    void PlacePicture(const QImage &picture);
+
+    bool isOpen() const { return m_state == State::Open; }
+    bool isFinished() const { return m_state == State::Finished; }
+
+    // Called at the end of FinishDocument (the preview stamps its pages
+    // there). An empty function removes it.
+    void setEndDocumentHandler(std::function<void()> handler);
+
+    // --- The laid-out pages, for the renderer --------------------------------
+
+    const DocumentPage &page(int index) const; // from 0
+    const std::vector<DocumentPage> &pages() const { return m_pages; }
+    const std::vector<DocumentFont> &fonts() const { return m_fonts; }
+    // The font to draw font number index with: its pixel size is in twips.
+    const QFont &drawingFont(int index) const;
+    const std::vector<QImage> &pictures() const { return m_pictures; }
+    // The x positions of vertical rules that Rules steps name.
+    const std::vector<std::vector<int>> &ruleSets() const { return m_ruleSets; }
+    // The rules of a Rules step as lines.
+    std::vector<QLine> rulesOf(const DrawOp &rules) const;
+
+private:
+    enum class State { Empty, Open, Finished };
+
+    struct FontMetrics
+    {
+        QFontMetricsF metrics;
+        int lineHeight; // twips, rounded up
+        // Advances of single characters, for a quick bound of a text's width.
+        std::vector<qreal> latinAdvances; // U+0000..U+00FF
+        QHash<char16_t, qreal> otherAdvances;
+    };
+
+    // The rows repeated at the top of each page a table continues onto.
+    struct RepeatedHeader
+    {
+        std::vector<QStringList> rows;
+        std::optional<int> shade;
+        int borderStyle = 0;
+        std::vector<TableColumn> columns;
+    };
+
+    struct Table
+    {
+        bool active = false;
+        QString format;
+        std::vector<TableColumn> columns;
+        RepeatedHeader header;
+        QString headerText; // as given, to spot the same header again
+        int ruledBottomPage = -1; // where the last row ended in a rule
+        int ruledBottomY = -1;
+    };
+
+    void checkWritable(const char *operation) const;
+    void checkSettings() const;
+    QChar columnSeparator() const;
+    QChar rowSeparator() const;
+    int horizontalAlignment() const; // Qt::AlignLeft, AlignHCenter or AlignRight
+
+    int fontIndex(const QString &face, double points, bool bold);
+    int currentFont();
+    qreal textWidth(int font, const QString &text) const;
+    bool surelyFits(int font, const QString &text, int width);
+
+    DocumentPage &writingPage();
+    int writingPageIndex() const;
+    int pageBottom() const;
+    void beginPage();
+    void addOp(DrawOp op);
+    void addText(const QRect &rect, int flags, int font, const QString &text, bool clip = false);
+    int ruleSet(int left, const std::vector<TableColumn> &columns);
+
+    int tableLeft(const std::vector<TableColumn> &columns) const;
+    void placeRow(const QStringList &cells, const std::vector<TableColumn> &columns, int left,
+                  int font, int rowHeight, std::optional<int> shade, bool ruleTop, bool ruleBottom,
+                  bool ruleCells);
+    void placeCell(const QString &text, const QRect &cell, Qt::Alignment alignment, int font);
+    void placeRepeatedHeader(int font, int rowHeight);
+
+    State m_state = State::Empty;
+    std::vector<DocumentPage> m_pages;
+    int m_overlayPage = -1; // from 0; -1 when no page is reopened
+    Table m_table;
+
+    std::vector<DocumentFont> m_fonts;
+    std::vector<QFont> m_drawingFonts;
+    std::vector<FontMetrics> m_metrics;
+    int m_lastFont = -1;
+
+    std::vector<QImage> m_pictures;
+    std::vector<std::vector<int>> m_ruleSets;
+    std::function<void()> m_endDocumentHandler;
+};
+
+} // namespace rzt::output

@@ -1,0 +1,289 @@
+#include "output/ReportPreview.h"
+
+#include "output/DefaultLogo.h"
+#include "output/PageRenderer.h"
+#include "shell/ErrorLog.h"
+#include "shell/FailureRule.h"
+#include "shell/GlobalSettings.h"
+#include "shell/UserInterface.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rzt::output {
+
+namespace {
+
+constexpr int ExportColumnsWithoutCount = 100;
+
+void askErrMsg(const QString &label, const Failure &failure)
+{
+    AskErrMsg(label, failure);
+}
+
+// The natural size of a picture in twips, from its dots per inch (96 when
+// the picture does not say).
+int twipsOf(int dots, int dotsPerMeter)
+{
+    const double dotsPerInch = dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0;
+    return static_cast<int>(std::lround(dots * 1440.0 / dotsPerInch));
+}
+
+} // namespace
+
+ReportPreview::ReportPreview(Kind kind)
+    : m_kind(kind)
+    , m_logo(kind == Kind::Report ? defaultLogo() : QImage())
+{
+    m_exportGrid.setRowCount(0);
+    if (m_kind == Kind::Report)
+        m_document.setEndDocumentHandler([this] { stampPages(); });
+}
+
+ReportPreview::~ReportPreview()
+{
+    m_document.setEndDocumentHandler({});
+}
+
+QString ReportPreview::caption()
+{
+    return QStringLiteral("報表預覽畫面");
+}
+
+QString ReportPreview::label(const char *routine) const
+{
+    return (m_kind == Kind::Report ? QStringLiteral("frmPrint_") : QStringLiteral("frmVSPBlank_"))
+        + QLatin1String(routine);
+}
+
+// --- What the reports call -----------------------------------------------
+
+void ReportPreview::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    if (m_kind == Kind::Blank) {
+        trap(QStringLiteral("Form_Load"), askErrMsg, [&] {
+            pageShadowShown = true;
+            PageOnView = 1;
+            ZoomPercent = 80;
+            pageMarginTwips = 6000;
+            ViewMode = 3;
+        });
+        return;
+    }
+    trap(QStringLiteral("frmPrint_Form_Load"), ShowErrMsg, [&] {
+        // A logo file that is missing or unreadable leaves the default.
+        skip([&] {
+            const QString path = globals().gLogoFile;
+            if (path.isEmpty() || !QFileInfo::exists(path))
+                return;
+            QImage picture(path);
+            if (!picture.isNull())
+                m_logo = picture;
+        });
+        navigationBarShown = false;
+        pageShadowShown = true;
+        PageOnView = 1;
+        m_document.TableSeparators = QStringLiteral("#;");
+        m_document.LayoutValueA = 120;
+        m_document.LayoutValueB = 70;
+        m_document.TableBorderStyle = 7;
+        m_document.TopMargin = 1200;
+        m_document.BottomMargin = 1000;
+        m_document.FontFace = QStringLiteral("標楷體");
+        m_document.FontPoints = 10;
+        ZoomPercent = 80;
+        pageMarginTwips = 6000;
+        ViewMode = 3;
+    });
+}
+
+void ReportPreview::ResetPage(std::optional<int> exportColumns)
+{
+    load();
+    const bool report = m_kind == Kind::Report;
+    trap(label("ResetPage"), LogErrMsg, [&] {
+        navigationBarShown = false;
+        pageShadowShown = true;
+        PageOnView = 1;
+
+        m_document.TableSeparators = report ? QStringLiteral("#;") : QStringLiteral("|;");
+        m_document.LayoutValueA = 120;
+        m_document.LayoutValueB = 70;
+        m_document.TableBorderStyle = 7;
+        m_document.TopMargin = 1200;
+        m_document.BottomMargin = 1000;
+        m_document.FontFace = report ? QStringLiteral("標楷體") : QStringLiteral("細明體");
+        m_document.FontPoints = 10;
+        m_document.BoldText = false;
+
+        ZoomPercent = 80;
+        pageMarginTwips = 6000;
+        if (report)
+            pageGapTwips = 3000;
+        ViewMode = 3;
+        m_document.TextAlignment = 6;
+
+        const QString &separators = m_document.TableSeparators;
+        m_exportGrid.setSeparators(separators.left(1), separators.mid(1, 1));
+        if (exportColumns) {
+            m_exportGrid.setColumnCount(*exportColumns);
+            m_exportButtonsVisible = true;
+        } else {
+            m_exportGrid.setColumnCount(ExportColumnsWithoutCount);
+            m_exportButtonsVisible = false;
+        }
+        m_exportGrid.setRowCount(0);
+    });
+}
+
+void ReportPreview::AddFGLine(const QString &line)
+{
+    load();
+    trap(label("AddFGLine"), ShowErrMsg, [&] {
+        const QString &separators = m_document.TableSeparators;
+        if (separators.size() != 2)
+            throw Failure(
+                FailureCode::InvalidCall,
+                QStringLiteral("TableSeparators \"%1\" are not two characters").arg(separators));
+        m_exportGrid.setSeparators(separators.left(1), separators.mid(1, 1));
+        if (!line.isEmpty() && line.back() == separators[1])
+            m_exportGrid.appendRow(line.chopped(1));
+        else
+            m_exportGrid.appendRow(line);
+    });
+}
+
+// --- Page stamping ----------------------------------------------------------
+
+void ReportPreview::stampPages()
+{
+    PreviewDocument &doc = m_document;
+    trap(
+        QStringLiteral("frmPrint_vsp_EndDoc"), ShowErrMsg,
+        [&] {
+            const int pages = doc.PagesTotal();
+            const QString customer = globals().gCustName;
+            const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+            const QString printed = QStringLiteral("列印時間: ")
+                + now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+            for (int page = 1; page <= pages; ++page) {
+                doc.OverlayPage(page);
+
+                doc.FontFace = QStringLiteral("標楷體");
+                doc.FontPoints = 12;
+                doc.BoldText = false;
+                doc.CursorY = 400;
+                doc.TextAlignment = 1;
+                doc.WriteText(customer);
+
+                doc.FontPoints = 15;
+                doc.BoldText = true;
+                doc.TextAlignment = 7;
+                doc.CursorY = 700;
+                doc.CursorX = doc.LeftMargin;
+                doc.WriteText(fvHeader);
+
+                doc.CursorY = doc.TopMargin - 300;
+                doc.FontPoints = 8;
+                doc.TextAlignment = 2;
+                doc.WriteText(printed);
+
+                doc.CursorX = doc.LeftMargin;
+                doc.CursorY = doc.PageHeightTwips() - doc.BottomMargin + 150;
+                doc.BoldText = true;
+                doc.FontPoints = 8;
+                doc.TextAlignment = 6;
+                doc.WriteText(QStringLiteral("程式編號:") + fvProgID);
+                doc.TextAlignment = 7;
+                doc.WriteText(customer);
+                doc.TextAlignment = 8;
+                doc.WriteText(QStringLiteral("頁次:%1/%2").arg(page).arg(pages));
+
+                doc.PictureLeft = 800;
+                doc.PictureTop = 500;
+                doc.PictureRight = 800 + twipsOf(m_logo.width(), m_logo.dotsPerMeterX());
+                doc.PictureBottom = 500 + twipsOf(m_logo.height(), m_logo.dotsPerMeterY());
+                doc.PlacePicture(m_logo);
+
+                doc.OverlayDone();
+            }
+        },
+        [&] { doc.OverlayDone(); });
+}
+
+// --- Buttons ---------------------------------------------------------------
+
+void ReportPreview::firstPage()
+{
+    trap(QStringLiteral("cmdFirst_Click"), askErrMsg, [&] { PageOnView = 1; });
+}
+
+void ReportPreview::previousPage()
+{
+    trap(QStringLiteral("cmdPrevious_Click"), askErrMsg, [&] {
+        if (PageOnView > 1)
+            --PageOnView;
+    });
+}
+
+void ReportPreview::nextPage()
+{
+    trap(QStringLiteral("cmdNext_Click"), askErrMsg, [&] {
+        if (PageOnView < m_document.PagesTotal())
+            ++PageOnView;
+    });
+}
+
+void ReportPreview::lastPage()
+{
+    trap(QStringLiteral("cmdLast_Click"), askErrMsg,
+         [&] { PageOnView = std::max(1, m_document.PagesTotal()); });
+}
+
+void ReportPreview::toggleViewMode()
+{
+    ViewMode = ViewMode != 0 ? 0 : 3;
+}
+
+void ReportPreview::printAll(QPrinter &printer)
+{
+    userInterface().setBusyPointer(true);
+    trap(
+        QStringLiteral("cmdPrint_Click"), askErrMsg,
+        [&] { PageRenderer::printPages(m_document, printer); },
+        [&] { userInterface().setBusyPointer(false); });
+}
+
+void ReportPreview::printPageOnView(QPrinter &printer)
+{
+    trap(QStringLiteral("cmdPrintPage_Click"), ShowErrMsg,
+         [&] { PageRenderer::printPages(m_document, printer, PageOnView, PageOnView); });
+}
+
+void ReportPreview::choosePrinterAndPrint(QPrinter &printer,
+                                          const std::function<bool(QPrinter &)> &askPrinterSettings)
+{
+    trap(QStringLiteral("cmdSetupPrinter_Click"), ShowErrMsg, [&] {
+        if (m_document.PagesTotal() == 0)
+            return;
+        if (askPrinterSettings && askPrinterSettings(printer))
+            PageRenderer::printPages(m_document, printer);
+    });
+}
+
+void ReportPreview::savePdf(const QString &path) const
+{
+    PageRenderer::savePdf(m_document, path, fvHeader);
+}
+
+void ReportPreview::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+} // namespace rzt::output

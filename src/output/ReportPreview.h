@@ -1,0 +1,125 @@
+#pragma once
+
+#include "output/PreviewDocument.h"
+#include "shell/Grid.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QPrinter;
+
+namespace rzt::output {
+
+// The preview windows' logic, without the windows: the document a report
+// writes into, the export grid it copies its lines to, the members the
+// reports call (ResetPage, AddFGLine, fvHeader, fvProgID), the stamping of
+// the pages of the report preview, and the state its window shows (page on
+// view, zoom, view mode, export buttons). A window wraps one of these and
+// binds its controls to it.
+//
+// Two kinds: Report is frmPrint, shared by every report but the invoice
+// list, which stamps customer name, title, print time, program id, page
+// number and logo on every page when its document is finished. Blank is
+// frmVSPBlank, one per run of the invoice list, which stamps nothing and
+// resets to the separators "|;" and the Ming face.
+//
+// Every member follows the failure rule with its own label and writer; none
+// throws.
+class ReportPreview
+{
+public:
+    enum class Kind { Report, Blank };
+
+    explicit ReportPreview(Kind kind = Kind::Report);
+    ~ReportPreview();
+    Q_DISABLE_COPY_MOVE(ReportPreview)
+
+    Kind kind() const { return m_kind; }
+    // The caption of the window.
+    static QString caption();
+
+    // --- What the reports call -------------------------------------------
+
+    // The window's load step; runs once, on first use (ResetPage and
+    // AddFGLine run it when it has not run yet).
+    void load();
+    // Restores the default page set-up and empties the export grid. With a
+    // column count the grid gets that many columns and the export buttons
+    // show; without one it gets 100 columns and they are hidden. Keeps the
+    // orientation and the left and right margins, and the pages.
+    void ResetPage(std::optional<int> exportColumns = std::nullopt);
+    // Appends line to the export grid, split at the document's current
+    // column separator, after dropping one row separator at its end.
+    void AddFGLine(const QString &line);
+
+    QString fvHeader; // report title: page title and export file name
+    QString fvProgID; // program id of the page footer
+
+    PreviewDocument &document() { return m_document; }
+    const PreviewDocument &document() const { return m_document; }
+    Grid &ExportGrid() { return m_exportGrid; }
+    const Grid &ExportGrid() const { return m_exportGrid; }
+
+    // --- State the window shows ----------------------------------------------
+
+    int PageOnView = 1; // from 1
+    double ZoomPercent = 80;
+    int ViewMode = 3; // 3 or 0
+    // Display switches and preview values the set-up gives the window: the
+    // first switch shows the page navigation bar of the preview area, the
+    // second the page's shadow; the values are the widths in twips of the
+    // margin around a page and of the gap between pages in the view.
+    bool navigationBarShown = false;
+    bool pageShadowShown = true;
+    int pageMarginTwips = 6000;
+    int pageGapTwips = 3000;
+
+    bool exportButtonsVisible() const { return m_exportButtonsVisible; }
+    const QImage &logo() const { return m_logo; }
+
+    // --- Buttons ------------------------------------------------------------
+
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    // A click on the button bar: ViewMode from any other value to 0, from 0
+    // to 3.
+    void toggleViewMode();
+
+    // Prints the whole document, with the busy pointer on meanwhile.
+    void printAll(QPrinter &printer);
+    // Prints the page on view.
+    void printPageOnView(QPrinter &printer);
+    // With pages in the document: asks for a printer through
+    // askPrinterSettings (the printer dialog) and, when confirmed, prints
+    // the whole document on it. Without pages nothing happens.
+    void choosePrinterAndPrint(QPrinter &printer,
+                               const std::function<bool(QPrinter &)> &askPrinterSettings);
+
+    // The document as a PDF file titled fvHeader; the file is replaced only
+    // once complete. Throws Failure.
+    void savePdf(const QString &path) const;
+
+    // The clock of the print time; tests set a fixed one. An empty function
+    // restores the real clock.
+    void setClock(std::function<QDateTime()> clock);
+
+private:
+    void stampPages();
+    QString label(const char *routine) const;
+
+    Kind m_kind;
+    bool m_loaded = false;
+    PreviewDocument m_document;
+    Grid m_exportGrid;
+    bool m_exportButtonsVisible = false;
+    QImage m_logo;
+    std::function<QDateTime()> m_clock;
+};
+
+} // namespace rzt::output

@@ -1,0 +1,10 @@
+# The report document: model and layout, the renderer shared by screen, PDF
+# and printer, and the preview logic the preview windows wrap.
+list(APPEND RZT_OUTPUT_SOURCES
+    DefaultLogo.cpp DefaultLogo.h
+    DocumentPage.h
+    FontFaces.cpp FontFaces.h
+    PageRenderer.cpp PageRenderer.h
+    PreviewDocument.cpp PreviewDocument.h
+    ReportPreview.cpp ReportPreview.h
+    TableFormat.cpp TableFormat.h)

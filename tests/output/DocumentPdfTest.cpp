@@ -1,0 +1,310 @@
+// Documents written the way the reports write them, checked as a user sees
+// them: through the PDF file (pdftotext, pdffonts, pdfinfo), the printer and
+// the preview image. Set RZT_DOCUMENT_SAMPLE_DIR to keep the PDF files.
+
+#include "DocumentTestSupport.h"
+#include "TestSupport.h"
+
+#include "output/PageRenderer.h"
+#include "output/ReportPreview.h"
+#include "shell/Failure.h"
+#include "shell/GlobalSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace rzt;
+using namespace rzt::output;
+using namespace rzt::output::test;
+
+namespace {
+
+const QString Customer = QStringLiteral("好吃烘焙坊");
+const QString Title = QStringLiteral("區間營收彙總表");
+
+QString amount(double value)
+{
+    return QLocale(QLocale::English).toString(std::floor(value + 0.5), 'f', 0);
+}
+
+// Report F's run: heading, the title row, one row per store, the total.
+void writePeriodRevenue(ReportPreview &preview, int stores)
+{
+    preview.ResetPage(10);
+    preview.fvHeader = Title;
+    preview.AddFGLine(Title);
+    preview.fvProgID = QStringLiteral("rzt0301(F)");
+
+    PreviewDocument &doc = preview.document();
+    doc.PageOrientation = 0;
+    doc.LeftMargin = 200;
+    doc.RightMargin = 200;
+    doc.TableSeparators = QStringLiteral("|;");
+    doc.BeginDocument();
+
+    doc.FontPoints = 12;
+    doc.TextAlignment = 0;
+    const QString heading = QStringLiteral("統計日期：113/01/01 - 113/01/31");
+    doc.WriteParagraph(heading);
+    preview.AddFGLine(heading);
+    doc.CursorY = doc.CursorY + 200;
+
+    doc.FontPoints = 10;
+    const QString format = QStringLiteral("<1200|>1300|>1300|>1000|>900;");
+    const QString titles = QStringLiteral("店別|結帳金額|營業淨額|客數|客單價;");
+    doc.AddTableRows(format, QString(), titles, std::nullopt, std::nullopt, true);
+    preview.AddFGLine(titles);
+
+    double checks = 0;
+    double net = 0;
+    double customers = 0;
+    for (int i = 1; i <= stores; ++i) {
+        const double storeChecks = 100000 + i * 731;
+        const double storeNet = storeChecks * 0.95;
+        const double storeCustomers = 300 + i % 17;
+        const QString line = QStringLiteral("A%1|%2|%3|%4|%5;")
+                                 .arg(i, 3, 10, QLatin1Char('0'))
+                                 .arg(amount(storeChecks), amount(storeNet))
+                                 .arg(storeCustomers)
+                                 .arg(amount(storeNet / storeCustomers));
+        doc.AddTableRows(format, titles, line, std::nullopt, std::nullopt, true);
+        preview.AddFGLine(line);
+        checks += storeChecks;
+        net += storeNet;
+        customers += storeCustomers;
+    }
+    const QString total = QStringLiteral("合計|%1|%2|%3|%4;")
+                              .arg(amount(checks), amount(net))
+                              .arg(customers)
+                              .arg(amount(net / customers));
+    doc.AddTableRows(format, titles, total, std::nullopt, std::nullopt, true);
+    preview.AddFGLine(total);
+    doc.FinishDocument();
+}
+
+// The invoice list's way: the second preview, Ming face, nothing stamped.
+void writeInvoiceList(ReportPreview &preview, int rows)
+{
+    preview.ResetPage(4);
+    preview.fvHeader = QStringLiteral("收銀機發票明細表");
+    PreviewDocument &doc = preview.document();
+    doc.LeftMargin = 600;
+    doc.RightMargin = 600;
+    doc.BeginDocument();
+    doc.FontPoints = 12;
+    doc.WriteParagraph(QStringLiteral("收銀機發票明細表　分店：A001"));
+    doc.FontPoints = 9;
+    doc.TableBorderStyle = 3;
+    const QString format = QStringLiteral("<1500|<1800|>1200|<3000;");
+    const QString titles = QStringLiteral("發票號碼|開立時間|金額|備註;");
+    doc.AddTableRows(format, QString(), titles, std::nullopt, 0xFFFF, true);
+    for (int i = 1; i <= rows; ++i)
+        doc.AddTableRows(format, titles,
+                         QStringLiteral("QA%1|2024/01/%2 12:00|%3|作廢重開;")
+                             .arg(10000000 + i)
+                             .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                             .arg(i * 35),
+                         0xFFFF, std::nullopt, true);
+    doc.FinishDocument();
+}
+
+class DocumentPdfTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        m_savedCustomer = globals().gCustName;
+        globals().gCustName = Customer;
+    }
+    void TearDown() override { globals().gCustName = m_savedCustomer; }
+
+    // A copy in the sample folder, when one is set.
+    void keep(const QString &path)
+    {
+        const QString sampleDir = qEnvironmentVariable("RZT_DOCUMENT_SAMPLE_DIR");
+        if (!sampleDir.isEmpty()) {
+            const QString copy = QDir(sampleDir).filePath(QFileInfo(path).fileName());
+            QFile::remove(copy);
+            QFile::copy(path, copy);
+        }
+    }
+
+    QTemporaryDir dir;
+    rzt::test::ScopedRecordingUi ui;
+
+private:
+    QString m_savedCustomer;
+};
+
+} // namespace
+
+TEST_F(DocumentPdfTest, PeriodRevenueReportReadsBackFromThePdf)
+{
+    ReportPreview preview;
+    writePeriodRevenue(preview, 200);
+    const int pages = preview.document().PagesTotal();
+    ASSERT_GE(pages, 4);
+    const QString path = dir.filePath(QStringLiteral("period-revenue.pdf"));
+    preview.savePdf(path);
+    keep(path);
+    EXPECT_TRUE(ui.boxes.empty());
+
+    ASSERT_EQ(pdfPageCount(path), pages);
+    const QString first = pdfText(path, 1, 1);
+    for (const QString &text : {Title, Customer, QStringLiteral("統計日期：113/01/01 - 113/01/31"),
+                                QStringLiteral("列印時間:"), QStringLiteral("程式編號:rzt0301(F)"),
+                                QStringLiteral("頁次:1/%1").arg(pages), QStringLiteral("A001")})
+        EXPECT_TRUE(first.contains(text)) << qPrintable(text);
+    EXPECT_EQ(first.count(QStringLiteral("店別")), 1);
+    EXPECT_EQ(first.count(Customer), 2);
+
+    const QString second = pdfText(path, 2, 2);
+    EXPECT_FALSE(second.contains(QStringLiteral("統計日期")));
+    EXPECT_TRUE(second.contains(QStringLiteral("頁次:2/%1").arg(pages)));
+    // The title row heads the page, above its first store.
+    const qsizetype titleAt = second.indexOf(QStringLiteral("店別"));
+    ASSERT_GE(titleAt, 0);
+    EXPECT_LT(titleAt, second.indexOf(QLatin1Char('A')));
+    EXPECT_EQ(second.count(QStringLiteral("店別")), 1);
+
+    const QString last = pdfText(path, pages, pages);
+    EXPECT_TRUE(last.contains(QStringLiteral("合計")));
+    EXPECT_TRUE(last.contains(QStringLiteral("A200")));
+    EXPECT_TRUE(last.contains(QStringLiteral("頁次:%1/%1").arg(pages)));
+
+    const QString fonts = popplerTool(QStringLiteral("pdffonts"), path);
+    EXPECT_TRUE(fonts.contains(QStringLiteral("UKaiTW"))) << qPrintable(fonts);
+    EXPECT_FALSE(fonts.contains(QStringLiteral("DejaVu"))) << qPrintable(fonts);
+
+    // The export grid holds the same lines.
+    const Grid &grid = preview.ExportGrid();
+    EXPECT_EQ(grid.rowCount(), 1 + 1 + 1 + 200 + 1);
+    EXPECT_EQ(grid.columnCount(), 10);
+    EXPECT_EQ(grid.text(2, 4), QStringLiteral("客單價"));
+    EXPECT_EQ(grid.text(203, 0), QStringLiteral("合計"));
+}
+
+TEST_F(DocumentPdfTest, InvoiceListUsesTheMingFaceAndNoStamps)
+{
+    ReportPreview preview(ReportPreview::Kind::Blank);
+    writeInvoiceList(preview, 120);
+    const QString path = dir.filePath(QStringLiteral("invoice-list.pdf"));
+    preview.savePdf(path);
+    keep(path);
+    const int pages = preview.document().PagesTotal();
+    ASSERT_GE(pages, 2);
+    const QString text = pdfText(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("QA10000120")));
+    EXPECT_FALSE(text.contains(QStringLiteral("頁次:")));
+    EXPECT_EQ(text.count(QStringLiteral("發票號碼")), pages);
+    const QString fonts = popplerTool(QStringLiteral("pdffonts"), path);
+    EXPECT_TRUE(fonts.contains(QStringLiteral("UMingTW"))) << qPrintable(fonts);
+}
+
+TEST_F(DocumentPdfTest, PrintsARangeOfPages)
+{
+    ReportPreview preview;
+    writePeriodRevenue(preview, 200);
+    const int pages = preview.document().PagesTotal();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+
+    struct Case
+    {
+        int first;
+        int last;
+        int expected;
+    };
+    for (const Case &c : {Case {0, 0, pages}, Case {2, 3, 2}, Case {pages, pages + 5, 1}}) {
+        SCOPED_TRACE(c.first);
+        const QString path = dir.filePath(QStringLiteral("printed-%1.pdf").arg(c.first));
+        printer.setOutputFileName(path);
+        PageRenderer::printPages(preview.document(), printer, c.first, c.last);
+        ASSERT_EQ(pdfPageCount(path), c.expected);
+        const int firstPage = c.first > 0 ? c.first : 1;
+        EXPECT_TRUE(
+            pdfText(path, 1, 1).contains(QStringLiteral("頁次:%1/%2").arg(firstPage).arg(pages)));
+    }
+
+    // The page on view, through the preview's button.
+    preview.PageOnView = 3;
+    const QString path = dir.filePath(QStringLiteral("this-page.pdf"));
+    printer.setOutputFileName(path);
+    preview.printPageOnView(printer);
+    ASSERT_EQ(pdfPageCount(path), 1);
+    EXPECT_TRUE(pdfText(path).contains(QStringLiteral("頁次:3/%1").arg(pages)));
+
+    // Choosing a printer: nothing at all without pages, nothing printed
+    // when the dialog is cancelled.
+    int asked = 0;
+    ReportPreview empty;
+    empty.choosePrinterAndPrint(printer, [&](QPrinter &) { return ++asked, true; });
+    EXPECT_EQ(asked, 0);
+    const QString cancelled = dir.filePath(QStringLiteral("cancelled.pdf"));
+    printer.setOutputFileName(cancelled);
+    preview.choosePrinterAndPrint(printer, [&](QPrinter &) { return ++asked, false; });
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFile::exists(cancelled));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(DocumentPdfTest, PreviewImageAtAZoom)
+{
+    ReportPreview preview;
+    writePeriodRevenue(preview, 10);
+    const QImage image = PageRenderer::renderPage(preview.document(), 0, 80);
+    EXPECT_EQ(image.size(), QSize(635, 898)); // A4 at 96 dpi, 80%
+    // Something dark where the title is (700 twips down, centred).
+    int dark = 0;
+    const int titleRow = static_cast<int>(std::lround(800 * 96 / 1440.0 * 0.8));
+    for (int x = 0; x < image.width(); ++x)
+        dark += qGray(image.pixel(x, titleRow)) < 128;
+    EXPECT_GT(dark, 10);
+    EXPECT_EQ(image.pixel(5, image.height() - 5), qRgb(255, 255, 255));
+}
+
+TEST_F(DocumentPdfTest, AFailedPdfLeavesThePreviousFile)
+{
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    rzt::test::writeAll(path, "previous");
+    PreviewDocument empty;
+    EXPECT_THROW(PageRenderer::savePdf(empty, path), Failure);
+    EXPECT_EQ(rzt::test::readAll(path), QByteArray("previous"));
+
+    ReportPreview preview;
+    writePeriodRevenue(preview, 1);
+    try {
+        preview.savePdf(dir.filePath(QStringLiteral("missing/report.pdf")));
+        ADD_FAILURE() << "written into a missing folder";
+    } catch (const Failure &failure) {
+        EXPECT_EQ(failure.code(), FailureCode::FileAccess);
+    }
+    preview.savePdf(path);
+    EXPECT_TRUE(rzt::test::readAll(path).startsWith("%PDF"));
+}
+
+TEST_F(DocumentPdfTest, PagesKeepTheirOrientation)
+{
+    PreviewDocument doc;
+    doc.BeginDocument();
+    doc.WriteParagraph(QStringLiteral("直式"));
+    doc.PageOrientation = 1;
+    doc.StartNewPage();
+    doc.WriteParagraph(QStringLiteral("橫式"));
+    doc.FinishDocument();
+    const QString path = dir.filePath(QStringLiteral("mixed.pdf"));
+    PageRenderer::savePdf(doc, path);
+    const QString info = rzt::output::test::run(QStringLiteral("pdfinfo"),
+                                                {QStringLiteral("-f"), QStringLiteral("1"),
+                                                 QStringLiteral("-l"), QStringLiteral("2"), path});
+    EXPECT_TRUE(info.contains(QStringLiteral("Page    1 size:  595 x 842"))) << qPrintable(info);
+    EXPECT_TRUE(info.contains(QStringLiteral("Page    2 size:  842 x 595"))) << qPrintable(info);
+    EXPECT_TRUE(pdfText(path, 2, 2).contains(QStringLiteral("橫式")));
+}
