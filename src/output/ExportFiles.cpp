@@ -1,0 +1,245 @@
+#include "output/ExportFiles.h"
+
+#include "output/CsvExport.h"
+#include "output/ExportTarget.h"
+#include "output/WorkbookWriter.h"
+#include "output/XlsxTemplate.h"
+#include "shell/ErrorLog.h"
+#include "shell/FailureRule.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Grid.h"
+#include "shell/UserInterface.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+namespace rzt::output {
+
+namespace {
+
+QString windowName(ExportWindow window)
+{
+    return window == ExportWindow::Print ? QStringLiteral("frmPrint")
+                                         : QStringLiteral("frmVSPBlank");
+}
+
+QString label(ExportWindow window, const char *routine)
+{
+    return windowName(window) + QLatin1Char('_') + QLatin1String(routine);
+}
+
+// The file dialog may have moved the current folder.
+void resetCurrentFolder()
+{
+    const QString folder = globals().program.folder;
+    if (!folder.isEmpty())
+        QDir::setCurrent(folder);
+}
+
+void reportUnopenable(const QString &fileName)
+{
+    userInterface().messageDialog(QStringLiteral("無法開啟輸出檔:") + fileName, QString(), true,
+                                  QStringLiteral("確定"), QString());
+}
+
+// Writes a new workbook of the grid rows firstRow..lastRow. With a counted
+// label the log names the step that failed: 0 before the sheet exists, 1
+// once it does, then one more before each row.
+bool writeNewWorkbook(const QString &labelText, bool counted, const Grid &grid,
+                      const QString &fileName, int firstRow, int lastRow)
+{
+    userInterface().processEvents();
+    ExportTarget target(fileName);
+    WorkbookWriter book;
+    if (!target.create() || !book.open(target.temporaryPath())) {
+        reportUnopenable(fileName);
+        return false;
+    }
+
+    // trap() reads the label when a failure is logged, so the label follows
+    // the count.
+    QString currentLabel = counted ? labelText + QLatin1Char('0') : labelText;
+    int count = 0;
+    auto step = [&] {
+        ++count;
+        if (counted)
+            currentLabel = labelText + QString::number(count);
+    };
+
+    const int columns = grid.columnCount();
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, grid.rowCount() - 1);
+    return trap(
+        currentLabel, ShowErrMsg,
+        [&] {
+            book.addSheet(kReportSheetName);
+            for (int column = 0; column < columns; ++column)
+                book.writeText(0, column, QLatin1Char('F') + QString::number(column));
+            step();
+            int sheetRow = 1;
+            for (int row = firstRow; row <= lastRow; ++row, ++sheetRow) {
+                step();
+                for (int column = 0; column < columns; ++column)
+                    book.writeText(sheetRow, column, workbookCellText(grid.text(row, column)));
+            }
+            book.close();
+            target.commit();
+        },
+        [&] { book.discard(); });
+}
+
+// Without an encoding the settings file's applies.
+bool saveCsv(ExportWindow window, const Grid &grid, const QString &chosenName,
+             std::optional<TextEncoding> encoding)
+{
+    if (!isExportPath(chosenName))
+        return false;
+    bool written = false;
+    trap(label(window, "cmdSaveDoc_Click"), ShowErrMsg, [&] {
+        grid.saveCsv(chosenName, encoding ? *encoding : csvExportEncoding());
+        written = true;
+        if (window == ExportWindow::VSPBlank)
+            resetCurrentFolder();
+    });
+    return written;
+}
+
+} // namespace
+
+QString SaveDialogRequest::nameFilters() const
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString &description = parts[i];
+        const QString &patterns = parts[i + 1];
+        if (description.isEmpty() && patterns.isEmpty())
+            continue;
+        const QString shownPatterns = QLatin1Char('(') + patterns + QLatin1Char(')');
+        filters << (description.endsWith(shownPatterns)
+                        ? description
+                        : description + QLatin1Char(' ') + shownPatterns);
+    }
+    return filters.join(QLatin1String(";;"));
+}
+
+QString defaultExportName(const QString &fvHeader, const QString &executableName)
+{
+    return fvHeader.isEmpty() ? executableName + QStringLiteral("報表輸出") : fvHeader;
+}
+
+SaveDialogRequest csvSaveDialog(const QString &fvHeader, const QString &executableName)
+{
+    return {defaultExportName(fvHeader, executableName),
+            QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|"), QStringLiteral("csv")};
+}
+
+SaveDialogRequest workbookSaveDialog(const QString &fvHeader, const QString &executableName)
+{
+    return {defaultExportName(fvHeader, executableName),
+            QStringLiteral("xlsx檔案(*.xlsx)|*.xlsx|所有檔案|*.*|"), QStringLiteral("xlsx")};
+}
+
+bool isExportPath(const QString &chosenName)
+{
+    return !chosenName.isEmpty() && QDir::isAbsolutePath(chosenName);
+}
+
+QString workbookSliceName(const QString &chosenName, int slice)
+{
+    const QFileInfo chosen(chosenName);
+    const QString folder = chosenName.left(chosenName.size() - chosen.fileName().size());
+    return folder + chosen.completeBaseName() + QLatin1Char('_') + QString::number(slice)
+        + QLatin1String(".xlsx");
+}
+
+bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosenName)
+{
+    return saveCsv(window, grid, chosenName, std::nullopt);
+}
+
+bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosenName,
+                    TextEncoding encoding)
+{
+    return saveCsv(window, grid, chosenName, encoding);
+}
+
+bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosenName)
+{
+    if (!isExportPath(chosenName))
+        return false;
+    bool written = false;
+    trap(label(window, "cmdSaveXLS_Click"), ShowErrMsg, [&] {
+        const int rows = grid.rowCount();
+        if (window == ExportWindow::VSPBlank && rows > kWorkbookSliceRows) {
+            // Every slice is a workbook of its own: one that fails does not
+            // stop the others.
+            written = true;
+            for (int slice = 0; slice * kWorkbookSliceRows < rows; ++slice) {
+                const int first = slice * kWorkbookSliceRows;
+                written &= SaveBigXLS(grid, workbookSliceName(chosenName, slice), first,
+                                      first + kWorkbookSliceRows - 1);
+            }
+            return;
+        }
+        const QString templatePath
+            = globals().program.folder + QLatin1Char('/') + kTemplateFileName;
+        written = QFileInfo(templatePath).isFile()
+            ? Save2SampleXLS(window, grid, chosenName, templatePath)
+            : Save2XLS(window, grid, chosenName);
+        resetCurrentFolder();
+    });
+    return written;
+}
+
+bool Save2XLS(ExportWindow window, const Grid &grid, const QString &fileName)
+{
+    const bool counted = window == ExportWindow::VSPBlank;
+    return writeNewWorkbook(label(window, counted ? "Save2XLS:" : "Save2XLS"), counted, grid,
+                            fileName, 0, grid.rowCount() - 1);
+}
+
+bool SaveBigXLS(const Grid &grid, const QString &fileName, int firstRow, int lastRow)
+{
+    return writeNewWorkbook(label(ExportWindow::VSPBlank, "SaveBigXLS:"), true, grid, fileName,
+                            firstRow, lastRow);
+}
+
+bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileName,
+                    const QString &templatePath)
+{
+    // The copy belongs to the button: when it fails, nothing has been written.
+    ExportTarget target(fileName);
+    if (!trap(label(window, "cmdSaveXLS_Click"), ShowErrMsg,
+              [&] { target.copyFrom(templatePath); }))
+        return false;
+
+    userInterface().processEvents();
+    XlsxTemplate book;
+    if (!book.open(target.temporaryPath())) {
+        reportUnopenable(fileName);
+        return false;
+    }
+    const int columns = grid.columnCount();
+    return trap(
+        label(window, "Save2SampleXLS"), ShowErrMsg,
+        [&] {
+            book.selectSheet(kReportSheetName);
+            QStringList texts;
+            for (int row = 0; row < grid.rowCount(); ++row) {
+                texts.clear();
+                for (int column = 0; column < columns; ++column)
+                    texts << workbookCellText(grid.text(row, column)).toString();
+                book.appendRow(texts);
+            }
+            book.save();
+            target.commit();
+        },
+        [&] { book.discard(); });
+}
+
+} // namespace rzt::output

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "shell/Codepage.h"
+
+#include <QString>
+
+namespace rzt {
+class Grid;
+}
+
+namespace rzt::output {
+
+// The two preview windows that export their grid. They differ in their
+// failure labels, in the split of large workbooks, and in which exports set
+// the current folder back to the program's folder.
+enum class ExportWindow {
+    Print, // the report preview, frmPrint
+    VSPBlank, // the second preview, frmVSPBlank
+};
+
+// The workbook sheet the export writes, in new workbooks and in the template.
+inline const QString kReportSheetName = QStringLiteral("REPORT");
+// The template workbook in the program's folder.
+inline const QString kTemplateFileName = QStringLiteral("Report.xlsx");
+// The second preview splits larger exports into workbooks of this many rows.
+inline constexpr int kWorkbookSliceRows = 50000;
+
+// What the save dialog of an export button is opened with.
+struct SaveDialogRequest
+{
+    QString proposedName;
+    // As the program states it: descriptions and patterns joined by "|".
+    QString filter;
+    // Added to a name typed without one.
+    QString defaultSuffix;
+
+    // The filter in the form QFileDialog takes: "csv檔案(*.csv);;所有檔案 (*.*)".
+    QString nameFilters() const;
+};
+
+// fvHeader when it is not empty, else the executable's name + "報表輸出".
+QString defaultExportName(const QString &fvHeader, const QString &executableName);
+SaveDialogRequest csvSaveDialog(const QString &fvHeader, const QString &executableName);
+SaveDialogRequest workbookSaveDialog(const QString &fvHeader, const QString &executableName);
+
+// Only a full (absolute) path from the dialog is written to; anything else,
+// among it the empty name of a cancelled dialog, means no export.
+bool isExportPath(const QString &chosenName);
+
+// The workbook of slice k of a split export: "/out/list.xlsx" gives
+// "/out/list_0.xlsx", "/out/list_1.xlsx"...; the extension is that after the
+// file name's last ".", and a name without one is kept whole.
+QString workbookSliceName(const QString &chosenName, int slice);
+
+// The button "存檔CSV": writes the grid as comma-separated text to the
+// chosen file, in the encoding of the settings file or the given one.
+// Answers true when the file was written; a failure is logged under the
+// button's label and shown, and leaves any previous file as it was.
+bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosenName);
+bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosenName,
+                    TextEncoding encoding);
+
+// The button "存檔XLS": the chosen file becomes a copy of the template in
+// the program's folder (globals().program) with the grid added, or without
+// the template a new workbook. The second preview writes a grid of more than
+// kWorkbookSliceRows rows as several new workbooks (workbookSliceName).
+// Answers true when every workbook was written.
+bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosenName);
+
+// A new workbook at fileName: sheet "REPORT", a first row of the column
+// names F0, F1, ..., then one row per grid row, every cell a text cell
+// without leading and trailing spaces. A file that cannot be created is
+// reported in the message dialog; other failures are logged and shown.
+// Either way a previous file stays as it was. Answers true when written.
+bool Save2XLS(ExportWindow window, const Grid &grid, const QString &fileName);
+// The same for the grid rows firstRow to lastRow (as far as the grid goes).
+bool SaveBigXLS(const Grid &grid, const QString &fileName, int firstRow, int lastRow);
+// A copy of templatePath at fileName with the grid rows added to its sheet
+// "REPORT" below the rows it uses, into its first columns.
+bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileName,
+                    const QString &templatePath);
+
+} // namespace rzt::output

@@ -1,0 +1,564 @@
+#include "output/XlsxTemplate.h"
+
+#include "output/WorkbookWriter.h"
+#include "shell/Failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rzt::output {
+
+namespace {
+
+// Stands for the new rows while the rest of the sheet is written out.
+constexpr const char *kRowsMarkerName = "rzt-new-rows";
+constexpr std::string_view kRowsMarker = "<?rzt-new-rows?>";
+
+std::string_view localName(const char *name)
+{
+    const std::string_view full(name);
+    const auto colon = full.find(':');
+    return colon == std::string_view::npos ? full : full.substr(colon + 1);
+}
+
+pugi::xml_node childNamed(pugi::xml_node parent, std::string_view local)
+{
+    for (pugi::xml_node child : parent.children())
+        if (child.type() == pugi::node_element && localName(child.name()) == local)
+            return child;
+    return {};
+}
+
+[[noreturn]] void throwBadWorkbook(const QString &what)
+{
+    throw Failure(FailureCode::FileAccess, what);
+}
+
+// "AB" for column 28 (counting from 1).
+std::string columnLetters(int column)
+{
+    std::string letters;
+    while (column > 0) {
+        const int digit = (column - 1) % 26;
+        letters.insert(letters.begin(), static_cast<char>('A' + digit));
+        column = (column - 1) / 26;
+    }
+    return letters;
+}
+
+// Reads "C7" as column 3, row 7. False for anything else.
+bool parseCellReference(std::string_view ref, int *column, int *row)
+{
+    size_t i = 0;
+    long c = 0;
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && c <= 16384)
+        c = c * 26 + (ref[i++] - 'A' + 1);
+    const size_t digitsFrom = i;
+    long r = 0;
+    while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && r <= 1048576)
+        r = r * 10 + (ref[i++] - '0');
+    if (digitsFrom == 0 || i == digitsFrom || i != ref.size() || c > 16384 || r > 1048576 || r == 0)
+        return false;
+    *column = static_cast<int>(c);
+    *row = static_cast<int>(r);
+    return true;
+}
+
+// A part name of the package (no leading slash) from a relationship target
+// given relative to the part that holds the relationship.
+QString resolvePart(const QString &sourcePart, const QString &target)
+{
+    QString path;
+    if (target.startsWith(QLatin1Char('/'))) {
+        path = target;
+    } else {
+        const qsizetype slash = sourcePart.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash < 0 ? QString() : sourcePart.left(slash);
+        path = QLatin1Char('/') + folder + QLatin1Char('/') + target;
+    }
+    path = QDir::cleanPath(path);
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    return path;
+}
+
+// "xl/_rels/workbook.xml.rels" for "xl/workbook.xml", "_rels/.rels" for "".
+QString relationshipsPart(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : part.left(slash + 1);
+    return folder + QLatin1String("_rels/") + part.mid(slash + 1) + QLatin1String(".rels");
+}
+
+void appendEscaped(std::string &out, QStringView text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'&':
+            escaped += QLatin1String("&amp;");
+            continue;
+        case u'<':
+            escaped += QLatin1String("&lt;");
+            continue;
+        case u'>':
+            escaped += QLatin1String("&gt;");
+            continue;
+        case u'_':
+            // A literal "_xHHHH_" would be read as an escaped character.
+            if (isCharacterEscapeAt(text, i)) {
+                escaped += QLatin1String("_x005F_");
+                continue;
+            }
+            break;
+        default:
+            // Characters XML cannot carry, and CR, which a reader would turn
+            // into LF, travel as "_xHHHH_".
+            if ((c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF) {
+                escaped += QLatin1String("_x")
+                    + QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0'))
+                    + QLatin1Char('_');
+                continue;
+            }
+            break;
+        }
+        escaped += QChar(c);
+    }
+    out += escaped.toStdString();
+}
+
+// Appends name="value" with a leading blank.
+void appendAttribute(std::string &out, const char *name, const char *value)
+{
+    out += ' ';
+    out += name;
+    out += "=\"";
+    for (const char *p = value; *p; ++p) {
+        switch (*p) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += *p;
+        }
+    }
+    out += '"';
+}
+
+bool isXmlSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+        || c == QLatin1Char('\r');
+}
+
+struct StringWriter : pugi::xml_writer
+{
+    std::string text;
+    void write(const void *data, size_t size) override
+    {
+        text.append(static_cast<const char *>(data), size);
+    }
+};
+
+struct ColumnStyle
+{
+    int first;
+    int last;
+    std::string style;
+};
+
+// An empty row below the used ones, kept for its formatting.
+struct FormattedRow
+{
+    std::string attributes; // as written in the start tag, without r and spans
+    std::string style; // the style of new cells, or empty
+    std::string xml; // the row as it stands, with its number
+};
+
+} // namespace
+
+struct XlsxTemplate::Private
+{
+    zip_t *archive = nullptr;
+    QString path;
+
+    QString sheetPart;
+    zip_int64_t sheetIndex = -1;
+    pugi::xml_document sheet;
+    std::string prefix; // of the sheet's element names, e.g. "x:"
+    std::vector<ColumnStyle> columnStyles;
+    std::map<int, FormattedRow> formattedRows;
+    int lastUsedRow = 0;
+
+    std::unique_ptr<QTemporaryFile> rows; // the new rows' XML
+    int rowsAdded = 0;
+    int widestRow = 0;
+
+    QString errorText() const { return QString::fromUtf8(zip_strerror(archive)); }
+
+    QByteArray readPart(const QString &part, zip_int64_t *index = nullptr) const
+    {
+        const QByteArray name = part.toUtf8();
+        const zip_int64_t i = zip_name_locate(archive, name.constData(), ZIP_FL_NOCASE);
+        if (i < 0)
+            throwBadWorkbook(QStringLiteral("%1 has no part %2").arg(path, part));
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0
+            || !(stat.valid & ZIP_STAT_SIZE))
+            throwBadWorkbook(
+                QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
+        zip_file_t *file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        if (!file)
+            throwBadWorkbook(
+                QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
+        QByteArray bytes(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+        const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+        if (read != static_cast<zip_int64_t>(stat.size))
+            throwBadWorkbook(
+                QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
+        if (index)
+            *index = i;
+        return bytes;
+    }
+
+    void parsePart(pugi::xml_document &document, const QString &part, zip_int64_t *index = nullptr)
+    {
+        const QByteArray bytes = readPart(part, index);
+        const pugi::xml_parse_result result
+            = document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                   pugi::parse_full, pugi::encoding_auto);
+        if (!result)
+            throwBadWorkbook(QStringLiteral("%1 of %2 is not well-formed XML: %3")
+                                 .arg(part, path, QString::fromUtf8(result.description())));
+    }
+
+    // The target of the relationship of part that matches.
+    template<typename Match> QString relationshipTarget(const QString &part, Match match)
+    {
+        pugi::xml_document relationships;
+        const QString relsPart = relationshipsPart(part);
+        parsePart(relationships, relsPart);
+        for (pugi::xml_node relationship : relationships.document_element().children()) {
+            if (relationship.type() != pugi::node_element
+                || localName(relationship.name()) != "Relationship" || !match(relationship))
+                continue;
+            return resolvePart(part, QString::fromUtf8(relationship.attribute("Target").value()));
+        }
+        return {};
+    }
+
+    std::string styleForNewCell(int row, int column) const
+    {
+        const auto formatted = formattedRows.find(row);
+        if (formatted != formattedRows.end() && !formatted->second.style.empty())
+            return formatted->second.style;
+        for (const ColumnStyle &range : columnStyles)
+            if (column >= range.first && column <= range.last)
+                return range.style;
+        return {};
+    }
+
+    void updateDimension()
+    {
+        pugi::xml_node dimension = childNamed(sheet.document_element(), "dimension");
+        if (!dimension || rowsAdded == 0 || widestRow == 0)
+            return;
+        int firstColumn = 1, firstRow = lastUsedRow + 1;
+        int lastColumn = widestRow, lastRow = lastUsedRow + rowsAdded;
+        const std::string_view ref = dimension.attribute("ref").value();
+        const auto colon = ref.find(':');
+        int c1, r1, c2, r2;
+        if (parseCellReference(ref.substr(0, colon), &c1, &r1)) {
+            if (colon == std::string_view::npos
+                || !parseCellReference(ref.substr(colon + 1), &c2, &r2)) {
+                c2 = c1;
+                r2 = r1;
+            }
+            // A sheet without cells says "A1"; only a used sheet widens the range.
+            if (lastUsedRow > 0 || ref != "A1") {
+                firstColumn = std::min(c1, firstColumn);
+                firstRow = std::min(r1, firstRow);
+                lastColumn = std::max(c2, lastColumn);
+                lastRow = std::max(r2, lastRow);
+            }
+        }
+        const std::string range = columnLetters(firstColumn) + std::to_string(firstRow) + ':'
+            + columnLetters(lastColumn) + std::to_string(lastRow);
+        pugi::xml_attribute attribute = dimension.attribute("ref");
+        if (!attribute)
+            attribute = dimension.append_attribute("ref");
+        attribute.set_value(range.c_str());
+    }
+};
+
+XlsxTemplate::XlsxTemplate()
+    : d(std::make_unique<Private>())
+{ }
+
+XlsxTemplate::~XlsxTemplate()
+{
+    discard();
+}
+
+bool XlsxTemplate::open(const QString &path)
+{
+    discard();
+    d = std::make_unique<Private>();
+    d->path = path;
+    int error = 0;
+    d->archive = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    return d->archive != nullptr;
+}
+
+void XlsxTemplate::selectSheet(const QString &name)
+{
+    if (!d->archive)
+        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("The workbook is not open"));
+
+    // The package names its workbook part, the workbook its sheets, and the
+    // workbook's relationships the part of each sheet.
+    QString workbookPart = d->relationshipTarget(QString(), [](pugi::xml_node relationship) {
+        return std::string_view(relationship.attribute("Type").value())
+            .ends_with("/officeDocument");
+    });
+    if (workbookPart.isEmpty())
+        throwBadWorkbook(QStringLiteral("%1 names no workbook part").arg(d->path));
+
+    pugi::xml_document workbook;
+    d->parsePart(workbook, workbookPart);
+    std::string relationshipId;
+    for (pugi::xml_node sheet : childNamed(workbook.document_element(), "sheets").children()) {
+        if (localName(sheet.name()) != "sheet"
+            || QString::fromUtf8(sheet.attribute("name").value()).compare(name, Qt::CaseInsensitive)
+                != 0)
+            continue;
+        // The relationship id is the one prefixed "id" attribute (r:id).
+        for (pugi::xml_attribute attribute : sheet.attributes()) {
+            const std::string_view attributeName = attribute.name();
+            if (attributeName.find(':') != std::string_view::npos
+                && localName(attribute.name()) == "id")
+                relationshipId = attribute.value();
+        }
+        break;
+    }
+    if (relationshipId.empty())
+        throwBadWorkbook(QStringLiteral("%1 has no sheet named %2").arg(d->path, name));
+
+    d->sheetPart = d->relationshipTarget(workbookPart, [&](pugi::xml_node relationship) {
+        return relationshipId == relationship.attribute("Id").value();
+    });
+    if (d->sheetPart.isEmpty())
+        throwBadWorkbook(
+            QStringLiteral("%1 does not say where its sheet %2 is").arg(d->path, name));
+    d->parsePart(d->sheet, d->sheetPart, &d->sheetIndex);
+
+    pugi::xml_node root = d->sheet.document_element();
+    const std::string_view rootName = root.name();
+    const auto colon = rootName.find(':');
+    d->prefix = colon == std::string_view::npos ? std::string()
+                                                : std::string(rootName.substr(0, colon + 1));
+
+    pugi::xml_node sheetData = childNamed(root, "sheetData");
+    if (!sheetData)
+        throwBadWorkbook(
+            QStringLiteral("The sheet %1 of %2 holds no cell table").arg(name, d->path));
+
+    // Rows may leave out their number; it is then one more than the last.
+    std::vector<std::pair<pugi::xml_node, int>> rows;
+    int number = 0;
+    for (pugi::xml_node row : sheetData.children()) {
+        if (row.type() != pugi::node_element || localName(row.name()) != "row")
+            continue;
+        const int given = row.attribute("r").as_int(0);
+        number = given > 0 ? given : number + 1;
+        rows.emplace_back(row, number);
+        if (childNamed(row, "c"))
+            d->lastUsedRow = std::max(d->lastUsedRow, number);
+    }
+    for (auto &[row, rowNumber] : rows) {
+        if (rowNumber <= d->lastUsedRow)
+            continue;
+        FormattedRow formatted;
+        for (pugi::xml_attribute attribute : row.attributes()) {
+            const std::string_view attributeName = attribute.name();
+            if (attributeName != "r" && attributeName != "spans")
+                appendAttribute(formatted.attributes, attribute.name(), attribute.value());
+        }
+        if (row.attribute("customFormat").as_bool())
+            formatted.style = row.attribute("s").value();
+        pugi::xml_attribute r = row.attribute("r");
+        if (!r)
+            r = row.prepend_attribute("r");
+        r.set_value(rowNumber);
+        StringWriter written;
+        row.print(written, "", pugi::format_raw);
+        formatted.xml = std::move(written.text);
+        d->formattedRows[rowNumber] = std::move(formatted);
+        sheetData.remove_child(row);
+    }
+
+    for (pugi::xml_node column : childNamed(root, "cols").children()) {
+        if (localName(column.name()) == "col" && column.attribute("style"))
+            d->columnStyles.push_back({column.attribute("min").as_int(),
+                                       column.attribute("max").as_int(),
+                                       column.attribute("style").value()});
+    }
+
+    d->rows = std::make_unique<QTemporaryFile>();
+    if (!d->rows->open())
+        throwBadWorkbook(
+            QStringLiteral("Cannot create a temporary file: %1").arg(d->rows->errorString()));
+}
+
+int XlsxTemplate::lastUsedRow() const
+{
+    return d->lastUsedRow;
+}
+
+void XlsxTemplate::appendRow(const QStringList &texts)
+{
+    if (!d->rows)
+        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("No sheet is selected"));
+    const int row = d->lastUsedRow + d->rowsAdded + 1;
+    if (row > 1048576)
+        throwBadWorkbook(QStringLiteral("A sheet holds at most 1048576 rows"));
+    if (texts.size() > 16384)
+        throwBadWorkbook(QStringLiteral("A sheet holds at most 16384 columns"));
+
+    const std::string number = std::to_string(row);
+    const auto formatted = d->formattedRows.find(row);
+    std::string xml;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString &text = texts[i];
+        if (text.isEmpty())
+            continue;
+        if (text.size() > 32767)
+            throwBadWorkbook(QStringLiteral("The text of row %1, column %2 is longer than a cell "
+                                            "holds (32767 characters)")
+                                 .arg(row)
+                                 .arg(i + 1));
+        const int column = static_cast<int>(i) + 1;
+        xml += '<' + d->prefix + "c r=\"" + columnLetters(column) + number + '"';
+        const std::string style = d->styleForNewCell(row, column);
+        if (!style.empty())
+            xml += " s=\"" + style + '"';
+        xml += " t=\"inlineStr\"><" + d->prefix + "is><" + d->prefix + 't';
+        if (isXmlSpace(text.front()) || isXmlSpace(text.back()))
+            xml += " xml:space=\"preserve\"";
+        xml += '>';
+        appendEscaped(xml, text);
+        xml += "</" + d->prefix + "t></" + d->prefix + "is></" + d->prefix + "c>";
+        d->widestRow = std::max(d->widestRow, column);
+    }
+    if (!xml.empty() || formatted != d->formattedRows.end()) {
+        std::string rowXml = '<' + d->prefix + "row r=\"" + number + '"';
+        if (formatted != d->formattedRows.end()) {
+            rowXml += formatted->second.attributes;
+            d->formattedRows.erase(formatted);
+        }
+        rowXml += '>' + xml + "</" + d->prefix + "row>";
+        if (d->rows->write(rowXml.data(), static_cast<qint64>(rowXml.size()))
+            != static_cast<qint64>(rowXml.size()))
+            throwBadWorkbook(
+                QStringLiteral("Cannot write a temporary file: %1").arg(d->rows->errorString()));
+    }
+    ++d->rowsAdded;
+}
+
+void XlsxTemplate::save()
+{
+    if (!d->rows)
+        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("No sheet is selected"));
+
+    d->updateDimension();
+    pugi::xml_node sheetData = childNamed(d->sheet.document_element(), "sheetData");
+    sheetData.append_child(pugi::node_pi).set_name(kRowsMarkerName);
+    StringWriter serialized;
+    d->sheet.save(serialized, "", pugi::format_raw | pugi::format_no_declaration,
+                  pugi::encoding_utf8);
+    const size_t marker = serialized.text.find(kRowsMarker);
+    if (marker == std::string::npos)
+        throw Failure(FailureCode::Internal,
+                      QStringLiteral("The new rows have no place in the sheet"));
+
+    // The sheet as it goes into the package: its head, the new rows, the
+    // empty formatted rows below them, its tail.
+    QTemporaryFile part;
+    auto write = [&](const char *data, size_t size) {
+        if (part.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size))
+            throwBadWorkbook(
+                QStringLiteral("Cannot write a temporary file: %1").arg(part.errorString()));
+    };
+    if (!part.open())
+        throwBadWorkbook(
+            QStringLiteral("Cannot create a temporary file: %1").arg(part.errorString()));
+    write(serialized.text.data(), marker);
+    if (!d->rows->seek(0))
+        throwBadWorkbook(
+            QStringLiteral("Cannot read a temporary file: %1").arg(d->rows->errorString()));
+    char buffer[64 * 1024];
+    for (qint64 n; (n = d->rows->read(buffer, sizeof buffer)) > 0;)
+        write(buffer, static_cast<size_t>(n));
+    for (const auto &[number, formatted] : d->formattedRows)
+        write(formatted.xml.data(), formatted.xml.size());
+    const size_t tail = marker + kRowsMarker.size();
+    write(serialized.text.data() + tail, serialized.text.size() - tail);
+    if (!part.flush())
+        throwBadWorkbook(
+            QStringLiteral("Cannot write a temporary file: %1").arg(part.errorString()));
+
+    zip_source_t *source
+        = zip_source_file(d->archive, QFile::encodeName(part.fileName()).constData(), 0, -1);
+    if (!source)
+        throwBadWorkbook(
+            QStringLiteral("Cannot add the sheet to %1: %2").arg(d->path, d->errorText()));
+    if (zip_file_replace(d->archive, static_cast<zip_uint64_t>(d->sheetIndex), source, 0) != 0) {
+        zip_source_free(source);
+        throwBadWorkbook(
+            QStringLiteral("Cannot add the sheet to %1: %2").arg(d->path, d->errorText()));
+    }
+    if (zip_close(d->archive) != 0)
+        throwBadWorkbook(QStringLiteral("Cannot write %1: %2").arg(d->path, d->errorText()));
+    d->archive = nullptr;
+    d->rows.reset();
+}
+
+void XlsxTemplate::discard()
+{
+    if (d && d->archive) {
+        zip_discard(d->archive);
+        d->archive = nullptr;
+    }
+}
+
+} // namespace rzt::output

@@ -1,0 +1,237 @@
+#include "ExportTestSupport.h"
+#include "TestSupport.h"
+
+#include "output/CsvExport.h"
+#include "output/ExportFiles.h"
+#include "shell/Failure.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Grid.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace rzt::output {
+namespace {
+
+using test::readAll;
+using test::writeAll;
+
+std::unique_ptr<Grid> makeGrid(int columns, std::initializer_list<const char *> lines)
+{
+    auto grid = std::make_unique<Grid>(0, columns, 0);
+    for (const char *line : lines)
+        grid->appendRow(QString::fromUtf8(line));
+    return grid;
+}
+
+// A program folder, settings file and error log of their own, and a
+// recording user interface, for every test.
+class ExportFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        saved = {globals().gIniFile, globals().gErrFile, globals().program.folder};
+        globals().gIniFile = path("IDPARAM.INI");
+        globals().gErrFile = path("rzt0301.ERR");
+        globals().program.folder = path("program");
+        ASSERT_TRUE(QDir().mkpath(globals().program.folder));
+        previousCurrent = QDir::currentPath();
+    }
+    void TearDown() override
+    {
+        globals().gIniFile = saved[0];
+        globals().gErrFile = saved[1];
+        globals().program.folder = saved[2];
+        QDir::setCurrent(previousCurrent);
+    }
+
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+    QStringList folderEntries() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+    test::ScopedRecordingUi ui;
+    QStringList saved;
+    QString previousCurrent;
+};
+
+TEST(ExportDialogTest, ProposesTheTitleOrTheProgramName)
+{
+    EXPECT_EQ(defaultExportName(QStringLiteral("區間營收彙總表"), QStringLiteral("rzt0301")),
+              QStringLiteral("區間營收彙總表"));
+    EXPECT_EQ(defaultExportName(QString(), QStringLiteral("rzt0301")),
+              QStringLiteral("rzt0301報表輸出"));
+
+    const SaveDialogRequest csv = csvSaveDialog(QString(), QStringLiteral("rzt0301"));
+    EXPECT_EQ(csv.proposedName, QStringLiteral("rzt0301報表輸出"));
+    EXPECT_EQ(csv.filter, QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|"));
+    EXPECT_EQ(csv.nameFilters(), QStringLiteral("csv檔案(*.csv);;所有檔案 (*.*)"));
+    EXPECT_EQ(csv.defaultSuffix, QStringLiteral("csv"));
+
+    const SaveDialogRequest xlsx = workbookSaveDialog(QStringLiteral("折扣統計表"), QString());
+    EXPECT_EQ(xlsx.proposedName, QStringLiteral("折扣統計表"));
+    EXPECT_EQ(xlsx.nameFilters(), QStringLiteral("xlsx檔案(*.xlsx);;所有檔案 (*.*)"));
+    EXPECT_EQ(xlsx.defaultSuffix, QStringLiteral("xlsx"));
+}
+
+TEST(ExportDialogTest, NamesTheSlicesOfASplitWorkbook)
+{
+    const struct
+    {
+        const char *chosen;
+        int slice;
+        const char *expected;
+    } cases[] = {
+        {"/out/list.xlsx", 0, "/out/list_0.xlsx"},
+        {"/out/list.xlsx", 2, "/out/list_2.xlsx"},
+        {"/out/list.v2.xlsx", 1, "/out/list.v2_1.xlsx"},
+        // A dot in a folder name is no extension.
+        {"/out.d/list", 0, "/out.d/list_0.xlsx"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(workbookSliceName(QString::fromUtf8(c.chosen), c.slice),
+                  QString::fromUtf8(c.expected))
+            << c.chosen;
+}
+
+TEST_F(ExportFilesTest, CsvQuotesWhatNeedsItInBothEncodings)
+{
+    const auto grid = makeGrid(3, {"中文|a,b|say \"hi\"", "two\nlines||", "x"});
+    const QString expected
+        = QStringLiteral("中文,\"a,b\",\"say \"\"hi\"\"\"\r\n\"two\nlines\",,\r\nx,,\r\n");
+
+    ASSERT_TRUE(saveCsvClicked(ExportWindow::Print, *grid, path("utf8.csv"), TextEncoding::Utf8));
+    EXPECT_EQ(readAll(path("utf8.csv")), expected.toUtf8());
+
+    ASSERT_TRUE(saveCsvClicked(ExportWindow::Print, *grid, path("big5.csv"), TextEncoding::Big5));
+    const QByteArray big5 = readAll(path("big5.csv"));
+    EXPECT_TRUE(big5.startsWith(QByteArray("\xA4\xA4\xA4\xE5,\"a,b\"")));
+    EXPECT_EQ(big5.mid(4), expected.mid(2).toLatin1());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ExportFilesTest, CsvEncodingComesFromTheSettingsFile)
+{
+    const auto grid = makeGrid(1, {"中文"});
+    const struct
+    {
+        const char *ini;
+        QByteArray expected;
+    } cases[] = {
+        {"[PARAM]\r\nOther=1\r\n", QByteArray("\xA4\xA4\xA4\xE5\r\n")},
+        {"[param]\r\nexportencoding=utf-8\r\n", QStringLiteral("中文\r\n").toUtf8()},
+        {"[PARAM]\r\nExportEncoding=BIG5\r\n", QByteArray("\xA4\xA4\xA4\xE5\r\n")},
+    };
+    for (const auto &c : cases) {
+        writeAll(globals().gIniFile, QByteArray(c.ini));
+        ASSERT_TRUE(saveCsvClicked(ExportWindow::Print, *grid, path("out.csv"))) << c.ini;
+        EXPECT_EQ(readAll(path("out.csv")), c.expected) << c.ini;
+    }
+}
+
+TEST_F(ExportFilesTest, UnknownCsvEncodingIsReportedAndKeepsThePreviousFile)
+{
+    writeAll(globals().gIniFile, "[PARAM]\r\nExportEncoding=LATIN1\r\n");
+    writeAll(path("out.csv"), "previous");
+    const auto grid = makeGrid(1, {"a"});
+
+    EXPECT_FALSE(saveCsvClicked(ExportWindow::VSPBlank, *grid, path("out.csv")));
+
+    EXPECT_EQ(readAll(path("out.csv")), QByteArray("previous"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("(frmVSPBlank_cmdSaveDoc_Click)")));
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("LATIN1")));
+    EXPECT_TRUE(QString::fromUtf8(readAll(globals().gErrFile)).isEmpty() == false);
+}
+
+TEST_F(ExportFilesTest, CancelledOrBareNameWritesNothing)
+{
+    const auto grid = makeGrid(2, {"a|b"});
+    QDir::setCurrent(dir.path());
+    const QStringList before = folderEntries();
+    for (const QString &name : {QString(), QStringLiteral("list"), QStringLiteral("list.csv"),
+                                QStringLiteral("sub/list.xlsx")}) {
+        for (ExportWindow window : {ExportWindow::Print, ExportWindow::VSPBlank}) {
+            EXPECT_FALSE(saveCsvClicked(window, *grid, name, TextEncoding::Utf8))
+                << name.toStdString();
+            EXPECT_FALSE(saveXlsClicked(window, *grid, name)) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(folderEntries(), before);
+    EXPECT_TRUE(ui.events.isEmpty()) << ui.events.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(ExportFilesTest, FailedWorkbookKeepsThePreviousFileAndNamesTheRow)
+{
+    writeAll(path("list.xlsx"), "previous workbook");
+    // A cell holds at most 32767 characters.
+    auto grid = makeGrid(2, {"a|b", "c|d", "e|f"});
+    grid->setText(1, 1, QString(40000, QLatin1Char('x')));
+
+    EXPECT_FALSE(saveXlsClicked(ExportWindow::VSPBlank, *grid, path("list.xlsx")));
+
+    EXPECT_EQ(readAll(path("list.xlsx")), QByteArray("previous workbook"));
+    EXPECT_EQ(folderEntries(),
+              QStringList({QStringLiteral("list.xlsx"), QStringLiteral("rzt0301.ERR")}));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    // 1 for the sheet, then one per row: the second row failed.
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("(frmVSPBlank_Save2XLS:3)")))
+        << ui.boxes[0].text.toStdString();
+}
+
+TEST_F(ExportFilesTest, WorkbookThatCannotBeCreatedIsToldInTheMessageDialog)
+{
+    const auto grid = makeGrid(1, {"a"});
+    const QString missing = path("no such folder/list.xlsx");
+    for (ExportWindow window : {ExportWindow::Print, ExportWindow::VSPBlank}) {
+        ui.dialogs.clear();
+        EXPECT_FALSE(Save2XLS(window, *grid, missing));
+        ASSERT_EQ(ui.dialogs.size(), 1u);
+        EXPECT_EQ(ui.dialogs[0].text, QStringLiteral("無法開啟輸出檔:") + missing);
+        EXPECT_EQ(ui.dialogs[0].title, QString());
+        EXPECT_TRUE(ui.dialogs[0].onlyOk);
+        EXPECT_EQ(ui.dialogs[0].okCaption, QStringLiteral("確定"));
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(QFile::exists(globals().gErrFile));
+}
+
+TEST_F(ExportFilesTest, TemplateThatCannotBeCopiedEndsTheExportUnderTheButton)
+{
+    const auto grid = makeGrid(1, {"a"});
+    writeAll(path("list.xlsx"), "previous workbook");
+
+    EXPECT_FALSE(Save2SampleXLS(ExportWindow::Print, *grid, path("list.xlsx"),
+                                path("program/missing.xlsx")));
+
+    EXPECT_EQ(readAll(path("list.xlsx")), QByteArray("previous workbook"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("(frmPrint_cmdSaveXLS_Click)")));
+}
+
+TEST_F(ExportFilesTest, TemplateWithoutTheReportSheetIsLoggedAndWritesNothing)
+{
+    test::writeReportTemplate(globals().program.folder + QStringLiteral("/Report.xlsx"), "Sheet1");
+    writeAll(path("list.xlsx"), "previous workbook");
+    const auto grid = makeGrid(1, {"a"});
+
+    EXPECT_FALSE(saveXlsClicked(ExportWindow::Print, *grid, path("list.xlsx")));
+
+    EXPECT_EQ(readAll(path("list.xlsx")), QByteArray("previous workbook"));
+    EXPECT_EQ(folderEntries(),
+              QStringList({QStringLiteral("list.xlsx"), QStringLiteral("rzt0301.ERR")}));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("(frmPrint_Save2SampleXLS)")));
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("REPORT")));
+}
+
+} // namespace
+} // namespace rzt::output
