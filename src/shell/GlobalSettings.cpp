@@ -15,6 +15,15 @@ GlobalSettings &globals()
     return record;
 }
 
+void releaseConnections()
+{
+    GlobalSettings &g = globals();
+    g.gMsgCmd.reset();
+    g.gMsgCnn.reset();
+    g.gStoreCnn.reset();
+    g.gCnn.reset();
+}
+
 void TrimLogFile(const QString &path, qint64 limitKb)
 {
     skip([&] {

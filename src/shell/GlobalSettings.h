@@ -54,6 +54,11 @@ struct GlobalSettings
 // The one record of the process.
 GlobalSettings &globals();
 
+// Closes and drops the connections of the record (catalogue, store, head
+// office). Called before the program ends, while the database drivers are
+// still there.
+void releaseConnections();
+
 // Deletes the file at path when it is larger than limitKb × 1024 bytes.
 // A missing file, or one that cannot be measured or deleted, is left alone.
 void TrimLogFile(const QString &path, qint64 limitKb);

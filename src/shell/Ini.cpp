@@ -47,6 +47,8 @@ QString unquote(const QString &value)
 
 QString ReadIni(const QString &file, const QString &section, const QString &key)
 {
+    if (file.isEmpty())
+        return {};
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return {};
