@@ -176,10 +176,12 @@ bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosen
     trap(label(window, "cmdSaveXLS_Click"), ShowErrMsg, [&] {
         const int rows = grid.rowCount();
         if (window == ExportWindow::VSPBlank && rows > kWorkbookSliceRows) {
-            // Every slice is a workbook of its own: one that fails does not
-            // stop the others.
+            // Slices 0 to rows / kWorkbookSliceRows, each a workbook of its
+            // own: one that fails does not stop the others. A count of rows
+            // that is a whole multiple of the slice ends in a workbook that
+            // holds only its column names.
             written = true;
-            for (int slice = 0; slice * kWorkbookSliceRows < rows; ++slice) {
+            for (int slice = 0; slice <= rows / kWorkbookSliceRows; ++slice) {
                 const int first = slice * kWorkbookSliceRows;
                 written &= SaveBigXLS(grid, workbookSliceName(chosenName, slice), first,
                                       first + kWorkbookSliceRows - 1);

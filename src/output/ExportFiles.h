@@ -63,7 +63,8 @@ bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosen
 // The button "存檔XLS": the chosen file becomes a copy of the template in
 // the program's folder (globals().program) with the grid added, or without
 // the template a new workbook. The second preview writes a grid of more than
-// kWorkbookSliceRows rows as several new workbooks (workbookSliceName).
+// kWorkbookSliceRows rows as new workbooks (workbookSliceName) of the slices
+// 0 to rows / kWorkbookSliceRows.
 // Answers true when every workbook was written.
 bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosenName);
 

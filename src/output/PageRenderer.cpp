@@ -46,6 +46,15 @@ void paintRules(QPainter &painter, const PreviewDocument &document, const DrawOp
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
+// A printer takes size and orientation one by one: it refuses a whole page
+// layout whose margins lie below its own smallest ones, and with the full
+// page in use the margins do not move the drawing.
+void setPrinterPage(QPrinter &printer, const DocumentPage &page)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 } // namespace
 
 void PageRenderer::paintPage(QPainter &painter, const PreviewDocument &document, int page)
@@ -172,7 +181,7 @@ void PageRenderer::printPages(const PreviewDocument &document, QPrinter &printer
         return;
 
     printer.setFullPage(true);
-    printer.setPageLayout(layoutOf(document.page(first - 1)));
+    setPrinterPage(printer, document.page(first - 1));
     QPainter painter;
     if (!painter.begin(&printer))
         throw Failure(
@@ -180,7 +189,7 @@ void PageRenderer::printPages(const PreviewDocument &document, QPrinter &printer
             QStringLiteral("The printer \"%1\" cannot be opened").arg(printer.printerName()));
     for (int page = first; page <= last; ++page) {
         if (page > first) {
-            printer.setPageLayout(layoutOf(document.page(page - 1)));
+            setPrinterPage(printer, document.page(page - 1));
             printer.newPage();
         }
         painter.save();

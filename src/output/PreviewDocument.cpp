@@ -502,8 +502,11 @@ int PreviewDocument::tableLeft(const std::vector<TableColumn> &columns) const
 {
     const int width = sumOfWidths(columns);
     const int room = PageWidthTwips() - LeftMargin - RightMargin;
-    if (width >= room)
-        return LeftMargin;
+    // Too wide for the margins (the invoice list's twelve columns on a
+    // window whose margins no report has set): centred on the paper, so
+    // that none of it falls off the page unless it is wider than the paper.
+    if (width > room)
+        return std::max(0, (PageWidthTwips() - width) / 2);
     switch (horizontalAlignment()) {
     case Qt::AlignHCenter:
         return LeftMargin + (room - width) / 2;

@@ -36,7 +36,8 @@ namespace rzt::output {
 //   read as 0, 1, 2). Both groups place a line with CursorY at its top.
 // - Tables are placed by TextAlignment: at the left margin, centred between
 //   the margins, or against the right margin; a table wider than the space
-//   between the margins starts at the left margin.
+//   between the margins is centred on the paper (from the paper's left edge
+//   when it is wider than the paper).
 // - LayoutValueA is the horizontal padding of a table cell (half on either
 //   side of the text), LayoutValueB the height a table row has above its
 //   line of text (half above, half below).

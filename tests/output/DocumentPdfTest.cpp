@@ -88,29 +88,56 @@ void writePeriodRevenue(ReportPreview &preview, int stores)
     doc.FinishDocument();
 }
 
-// The invoice list's way: the second preview, Ming face, nothing stamped.
+// The invoice list's way: a new second preview, its own page set-up, a
+// table of twelve columns (one of them 1 twip wide) in small type.
+const QString InvoiceFormat
+    = QStringLiteral("^1100#^1700#>950#>780#>950#>1#>900#>950#>1700#>950#^600#^1000;");
+const QString InvoiceTitles = QStringLiteral(
+    "發票號碼#日期#銷售額#稅額#總計#房號#統一編號#結帳別#信用卡號#經手人#狀態#分店別;");
+
 void writeInvoiceList(ReportPreview &preview, int rows)
 {
-    preview.ResetPage(4);
     preview.fvHeader = QStringLiteral("收銀機發票明細表");
+    preview.ResetPage(13);
     PreviewDocument &doc = preview.document();
-    doc.LeftMargin = 600;
-    doc.RightMargin = 600;
+    doc.TopMargin = 500;
+    doc.FontFace = QStringLiteral("標楷體");
+    doc.TableSeparators = QStringLiteral("#;");
+    doc.LayoutValueA = 95;
+    doc.LayoutValueB = 60;
     doc.BeginDocument();
+
+    doc.TextAlignment = 0;
     doc.FontPoints = 12;
-    doc.WriteParagraph(QStringLiteral("收銀機發票明細表　分店：A001"));
-    doc.FontPoints = 9;
-    doc.TableBorderStyle = 3;
-    const QString format = QStringLiteral("<1500|<1800|>1200|<3000;");
-    const QString titles = QStringLiteral("發票號碼|開立時間|金額|備註;");
-    doc.AddTableRows(format, QString(), titles, std::nullopt, 0xFFFF, true);
-    for (int i = 1; i <= rows; ++i)
-        doc.AddTableRows(format, titles,
-                         QStringLiteral("QA%1|2024/01/%2 12:00|%3|作廢重開;")
-                             .arg(10000000 + i)
-                             .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                             .arg(i * 35),
-                         0xFFFF, std::nullopt, true);
+    const QString heading = QStringLiteral("查詢日期:2024/01/01 - 2024/01/31");
+    doc.WriteParagraph(heading);
+    preview.AddFGLine(heading);
+    doc.CursorY = doc.CursorY + 300;
+
+    doc.FontPoints = 7;
+    doc.TextAlignment = 7;
+    doc.AddTableRows(InvoiceFormat, QString(), InvoiceTitles, std::nullopt, std::nullopt, true);
+    preview.AddFGLine(InvoiceTitles);
+    for (int i = 1; i <= rows; ++i) {
+        const int total = 35 * i;
+        const int tax = static_cast<int>(std::floor(total / 1.05 * 0.05 + 0.5));
+        const bool card = i % 3 == 0;
+        const QString line = QStringLiteral("QA%1#2024/01/%2 12:%3#%4#%5#%6##%7#%8#%9#%10#%11#%12;")
+                                 .arg(10000000 + i)
+                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(total - tax)
+                                 .arg(tax)
+                                 .arg(total)
+                                 .arg(i % 5 == 0 ? QStringLiteral("12345675") : QString())
+                                 .arg(card ? QStringLiteral("信用卡") : QStringLiteral("現金"))
+                                 .arg(card ? QStringLiteral("4311222233334444") : QString())
+                                 .arg(QStringLiteral("CLERK1"))
+                                 .arg(i % 7 == 0 ? QStringLiteral("V") : QString())
+                                 .arg(i % 2 ? QStringLiteral("RZT") : QStringLiteral("A001"));
+        doc.AddTableRows(InvoiceFormat, InvoiceTitles, line, std::nullopt, std::nullopt, true);
+        preview.AddFGLine(line);
+    }
     doc.FinishDocument();
 }
 
@@ -191,21 +218,35 @@ TEST_F(DocumentPdfTest, PeriodRevenueReportReadsBackFromThePdf)
     EXPECT_EQ(grid.text(203, 0), QStringLiteral("合計"));
 }
 
-TEST_F(DocumentPdfTest, InvoiceListUsesTheMingFaceAndNoStamps)
+TEST_F(DocumentPdfTest, InvoiceListStampsNothingAndStaysOnThePaper)
 {
     ReportPreview preview(ReportPreview::Kind::Blank);
-    writeInvoiceList(preview, 120);
+    writeInvoiceList(preview, 150);
     const QString path = dir.filePath(QStringLiteral("invoice-list.pdf"));
     preview.savePdf(path);
     keep(path);
-    const int pages = preview.document().PagesTotal();
+    const PreviewDocument &doc = preview.document();
+    const int pages = doc.PagesTotal();
     ASSERT_GE(pages, 2);
     const QString text = pdfText(path);
-    EXPECT_TRUE(text.contains(QStringLiteral("QA10000120")));
-    EXPECT_FALSE(text.contains(QStringLiteral("頁次:")));
+    for (const char *expected :
+         {"查詢日期:2024/01/01 - 2024/01/31", "QA10000150", "分店別", "4311222233334444"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    for (const char *stamp : {"頁次:", "列印時間", "程式編號", "收銀機發票明細表"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(stamp))) << stamp;
     EXPECT_EQ(text.count(QStringLiteral("發票號碼")), pages);
-    const QString fonts = popplerTool(QStringLiteral("pdffonts"), path);
-    EXPECT_TRUE(fonts.contains(QStringLiteral("UMingTW"))) << qPrintable(fonts);
+    EXPECT_EQ(popplerTool(QStringLiteral("pdffonts"), path).count(QStringLiteral("UKaiTW")), 1);
+
+    // The table is wider than the room between the window's first margins:
+    // all of it, rules and texts, still lies on the paper.
+    for (int p = 0; p < pages; ++p) {
+        const DocumentPage &page = doc.page(p);
+        const QRect paper(QPoint(0, 0), page.size);
+        for (const DrawOp &op : page.ops)
+            EXPECT_TRUE(paper.contains(op.rect)) << p + 1 << ' ' << qPrintable(op.text);
+        for (const QLine &line : rules(doc, page))
+            EXPECT_TRUE(paper.contains(line.p1()) && paper.contains(line.p2())) << p + 1;
+    }
 }
 
 TEST_F(DocumentPdfTest, PrintsARangeOfPages)
@@ -227,6 +268,7 @@ TEST_F(DocumentPdfTest, PrintsARangeOfPages)
         const QString path = dir.filePath(QStringLiteral("printed-%1.pdf").arg(c.first));
         printer.setOutputFileName(path);
         PageRenderer::printPages(preview.document(), printer, c.first, c.last);
+        keep(path);
         ASSERT_EQ(pdfPageCount(path), c.expected);
         const int firstPage = c.first > 0 ? c.first : 1;
         EXPECT_TRUE(
@@ -299,12 +341,25 @@ TEST_F(DocumentPdfTest, PagesKeepTheirOrientation)
     doc.StartNewPage();
     doc.WriteParagraph(QStringLiteral("橫式"));
     doc.FinishDocument();
-    const QString path = dir.filePath(QStringLiteral("mixed.pdf"));
-    PageRenderer::savePdf(doc, path);
-    const QString info = rzt::output::test::run(QStringLiteral("pdfinfo"),
-                                                {QStringLiteral("-f"), QStringLiteral("1"),
-                                                 QStringLiteral("-l"), QStringLiteral("2"), path});
-    EXPECT_TRUE(info.contains(QStringLiteral("Page    1 size:  595 x 842"))) << qPrintable(info);
-    EXPECT_TRUE(info.contains(QStringLiteral("Page    2 size:  842 x 595"))) << qPrintable(info);
-    EXPECT_TRUE(pdfText(path, 2, 2).contains(QStringLiteral("橫式")));
+    // Saved as PDF and printed, each page in its own orientation.
+    const QString saved = dir.filePath(QStringLiteral("mixed.pdf"));
+    PageRenderer::savePdf(doc, saved);
+    const QString printed = dir.filePath(QStringLiteral("mixed-printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    PageRenderer::printPages(doc, printer);
+    for (const QString &path : {saved, printed}) {
+        SCOPED_TRACE(qPrintable(path));
+        const QString info
+            = rzt::output::test::run(QStringLiteral("pdfinfo"),
+                                     {QStringLiteral("-f"), QStringLiteral("1"),
+                                      QStringLiteral("-l"), QStringLiteral("2"), path});
+        EXPECT_TRUE(info.contains(QStringLiteral("Page    1 size:  595 x 842")))
+            << qPrintable(info);
+        EXPECT_TRUE(info.contains(QStringLiteral("Page    2 size:  842 x 595")))
+            << qPrintable(info);
+        EXPECT_TRUE(pdfText(path, 1, 1).contains(QStringLiteral("直式")));
+        EXPECT_TRUE(pdfText(path, 2, 2).contains(QStringLiteral("橫式")));
+    }
 }

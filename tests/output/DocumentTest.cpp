@@ -231,11 +231,15 @@ TEST_F(DocumentTest, TextAlignmentPlacesTheTable)
                          std::nullopt, Yellow);
         EXPECT_EQ(opsOfKind(doc.page(0), DrawOp::Kind::Fill).back()->rect.left(), left);
     }
-    // Wider than the room: from the left margin whatever the alignment.
-    doc.TextAlignment = 8;
-    doc.AddTableRows(QStringLiteral("<12000;"), QString(), QStringLiteral("a;"), std::nullopt,
-                     Yellow);
-    EXPECT_EQ(opsOfKind(doc.page(0), DrawOp::Kind::Fill).back()->rect.left(), 200);
+    // Wider than the room: centred on the paper whatever the alignment, or
+    // from its left edge when wider than the paper.
+    for (const auto &[format, left] : {std::pair {"<11600;", 150}, {"<12000;", 0}}) {
+        SCOPED_TRACE(format);
+        doc.TextAlignment = 6;
+        doc.AddTableRows(QString::fromUtf8(format), QString(), QStringLiteral("a;"), std::nullopt,
+                         Yellow);
+        EXPECT_EQ(opsOfKind(doc.page(0), DrawOp::Kind::Fill).back()->rect.left(), left);
+    }
 }
 
 TEST_F(DocumentTest, CellTextWiderThanItsColumn)
