@@ -3,6 +3,10 @@
 // (libpq and ODBC; the server of scripts/pg, from RZT_TEST_PG_*). Prints the
 // ratio layer / Qt for each backend; the goal is at most 1.1.
 //
+// The two run in turns, several rounds each (RZT_BENCH_ROUNDS, default 7),
+// so that a machine that is busy for a while weighs on both alike; the
+// ratios are those of the median and of the mean round.
+//
 //     build-bench/bench/rzt_db_bench
 
 #include "db/Connection.h"
@@ -16,9 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,7 +102,10 @@ void layer(benchmark::State &state, const std::string &backend)
         state.SkipWithError("no PostgreSQL test server (RZT_TEST_PG_HOST)");
         return;
     }
+    // Set up as ConnectADO sets up the head-office connection.
     Connection cnn(cs);
+    cnn.setConnectionTimeout(9);
+    cnn.setCommandTimeout(0);
     cnn.open();
     for (auto _ : state) {
         rzt::db::Recordset rs = cnn.execute(kSum);
@@ -125,7 +135,7 @@ void bareQt(benchmark::State &state, const std::string &backend)
     }
 }
 
-// Keeps the mean time of every benchmark to print the ratios at the end.
+// Keeps the time of every round, by benchmark, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -133,36 +143,62 @@ public:
     {
         for (const Run &run : runs) {
             if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, std::vector<double>> times;
 };
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double mean(const std::vector<double> &values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const int rounds = std::max(1,
+                                qEnvironmentVariableIntValue("RZT_BENCH_ROUNDS") > 0
+                                    ? qEnvironmentVariableIntValue("RZT_BENCH_ROUNDS")
+                                    : 7);
     const char *backends[] = {"sqlite", "libpq", "odbc"};
     for (const char *backend : backends) {
         const std::string name = backend;
-        benchmark::RegisterBenchmark(("layer/" + name).c_str(), layer, name)
-            ->Iterations(kStatements);
-        benchmark::RegisterBenchmark(("qt/" + name).c_str(), bareQt, name)->Iterations(kStatements);
+        for (int round = 0; round < rounds; ++round) {
+            // Alternate which of the two goes first.
+            const bool layerFirst = round % 2 == 0;
+            for (int i = 0; i < 2; ++i) {
+                if ((i == 0) == layerFirst)
+                    benchmark::RegisterBenchmark(("layer/" + name).c_str(), layer, name)
+                        ->Iterations(kStatements);
+                else
+                    benchmark::RegisterBenchmark(("qt/" + name).c_str(), bareQt, name)
+                        ->Iterations(kStatements);
+            }
+        }
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char *backend : backends) {
         const std::string name = backend;
-        const auto layerTime = reporter.times.find("layer/" + name + "/iterations:10000");
-        const auto qtTime = reporter.times.find("qt/" + name + "/iterations:10000");
-        if (layerTime != reporter.times.end() && qtTime != reporter.times.end()
-            && qtTime->second > 0)
-            std::printf("ratio layer/qt %-7s %.3f (goal <= 1.1)\n", backend,
-                        layerTime->second / qtTime->second);
+        const auto layerTimes = reporter.times.find("layer/" + name);
+        const auto qtTimes = reporter.times.find("qt/" + name);
+        if (layerTimes == reporter.times.end() || qtTimes == reporter.times.end())
+            continue;
+        std::printf("ratio layer/qt %-7s median %.3f  mean %.3f  (%zu rounds; goal <= 1.1)\n",
+                    backend, median(layerTimes->second) / median(qtTimes->second),
+                    mean(layerTimes->second) / mean(qtTimes->second), layerTimes->second.size());
     }
     benchmark::Shutdown();
     return 0;

@@ -28,11 +28,9 @@ QString newConnectionName()
 
 ConnectionState::~ConnectionState()
 {
-    {
-        QSqlDatabase db = database();
-        if (db.isOpen())
-            db.close();
-    }
+    if (db.isOpen())
+        db.close();
+    db = QSqlDatabase(); // the registry's copy must be the last one
     QSqlDatabase::removeDatabase(name);
 }
 
@@ -55,7 +53,7 @@ void Connection::setConnectionString(const QString &connectionString)
 void Connection::setCommandTimeout(int seconds)
 {
     m_commandTimeout = seconds;
-    if (m_state && m_state->settings.driver == QLatin1String("QSQLITE"))
+    if (m_state && m_state->isSqlite())
         setSqliteCommandTimeout(m_state->database(), seconds);
 }
 
@@ -72,6 +70,8 @@ QString Connection::property(const QString &name) const
 
 Backend Connection::backend() const
 {
+    if (m_state)
+        return m_state->settings.backend;
     return driverSettings(m_connectionString, 0, 0, QString()).backend;
 }
 
@@ -91,11 +91,8 @@ void Connection::release()
 {
     // Results still held lose their rows; the connection name goes with
     // the last of them.
-    if (m_state) {
-        QSqlDatabase db = m_state->database();
-        if (db.isOpen())
-            db.close();
-    }
+    if (m_state && m_state->db.isOpen())
+        m_state->db.close();
     m_state.reset();
 }
 
@@ -121,7 +118,9 @@ void Connection::open()
 
     auto state = std::make_shared<ConnectionState>(newConnectionName());
     state->settings = settings;
-    QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, state->name);
+    state->sqlite = settings.driver == QLatin1String("QSQLITE");
+    state->db = QSqlDatabase::addDatabase(settings.driver, state->name);
+    QSqlDatabase &db = state->db;
     db.setDatabaseName(settings.databaseName);
     if (!settings.host.isEmpty())
         db.setHostName(settings.host);
@@ -135,7 +134,7 @@ void Connection::open()
     if (!db.open())
         throw failureOf(db.lastError());
 
-    if (settings.driver == QLatin1String("QSQLITE")) {
+    if (state->sqlite) {
         // SQLite opens any file lazily: read its schema now, so that a file
         // that is no database fails here ("file is not a database").
         {
@@ -151,7 +150,7 @@ void Connection::open()
 
 bool Connection::isOpen() const
 {
-    return m_state && m_state->database().isOpen();
+    return m_state && m_state->db.isOpen();
 }
 
 void Connection::close()
@@ -174,12 +173,12 @@ Recordset Connection::execute(const QString &sql)
     if (!isOpen())
         throw Failure(kObjectClosed,
                       QStringLiteral("Operation is not allowed when the object is closed."));
-    QSqlDatabase db = m_state->database();
+    const QSqlDatabase &db = m_state->db;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    const bool sqlite = m_state->settings.driver == QLatin1String("QSQLITE");
-    if (sqlite)
+    const bool sqlite = m_state->isSqlite();
+    if (sqlite && m_commandTimeout > 0)
         startSqliteCommandClock(db);
     if (!query.exec(prepareSql(sql)))
         throw failureOf(query.lastError());

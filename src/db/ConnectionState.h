@@ -9,6 +9,9 @@ namespace rzt::db {
 
 // The Qt SQL connection behind a Connection. Its results hold it too, so
 // that the connection name is released only after the last of them.
+//
+// The handle is kept here rather than looked up by name at every statement:
+// the lookup goes through Qt's process-wide connection registry and its lock.
 struct ConnectionState
 {
     explicit ConnectionState(QString connectionName)
@@ -18,10 +21,13 @@ struct ConnectionState
     ConnectionState(const ConnectionState &) = delete;
     ConnectionState &operator=(const ConnectionState &) = delete;
 
-    QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
+    const QSqlDatabase &database() const { return db; }
+    bool isSqlite() const { return sqlite; }
 
     QString name;
+    QSqlDatabase db;
     DriverSettings settings;
+    bool sqlite = false;
 };
 
 } // namespace rzt::db

@@ -158,6 +158,21 @@ QString maskPasswords(const QString &connectionString)
     return masked;
 }
 
+QString connectionStringValue(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    const QChar first = value.front();
+    const bool needsQuotes = value.contains(QLatin1Char(';')) || first == QLatin1Char('"')
+        || first == QLatin1Char('\'') || first == QLatin1Char('{') || first == QLatin1Char('=')
+        || isBlank(first) || isBlank(value.back());
+    if (!needsQuotes)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QString odbcValue(const QString &value)
 {
     static const QString special = QStringLiteral(";{}=");

@@ -56,6 +56,14 @@ private:
 // This is the only form in which a connection string may be logged or shown.
 QString maskPasswords(const QString &connectionString);
 
+// value as it is written after "key=" in a provider connection string: as it
+// stands, unless it would end early or read differently (it holds ";",
+// starts with a quote, a brace or "=", or has blanks at either end); then in
+// double quotes, its double quotes doubled. A password added to a string
+// goes through here, so that the whole of it is the key's value - and
+// masked as one.
+QString connectionStringValue(const QString &value);
+
 // value as an ODBC connection-string value: enclosed in braces (with "}"
 // doubled) when it holds a blank or a character that would end or change it.
 QString odbcValue(const QString &value);

@@ -76,10 +76,11 @@ QString withDatabasePassword(const QString &connectionString, const QString &pas
 {
     if (connectionString.contains(QLatin1String("Password="), Qt::CaseInsensitive))
         return connectionString;
+    const QString value = db::connectionStringValue(password);
     if (connectionString.indexOf(QLatin1String(".Jet."), 0, Qt::CaseInsensitive) > 0)
-        return connectionString + QStringLiteral(";Jet OLEDB:Database Password=") + password
+        return connectionString + QStringLiteral(";Jet OLEDB:Database Password=") + value
             + QLatin1Char(';');
-    return connectionString + QStringLiteral(";Password=") + password + QLatin1Char(';');
+    return connectionString + QStringLiteral(";Password=") + value + QLatin1Char(';');
 }
 
 bool ConnectADO(const QString &connectionString, std::shared_ptr<db::Connection> &connection,

@@ -46,7 +46,8 @@ void setNetworkProbe(std::function<bool()> probe);
 // The head-office connection string with the password added as the suite
 // does: unchanged when it already holds "Password=" (any case); with
 // ";Jet OLEDB:Database Password=<pwd>;" for a desktop database file (".Jet."
-// after its first character); else with ";Password=<pwd>;".
+// after its first character); else with ";Password=<pwd>;". A password
+// holding ";" (or another character that would cut it short) is quoted.
 QString withDatabasePassword(const QString &connectionString, const QString &password);
 
 } // namespace rzt

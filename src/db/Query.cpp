@@ -28,8 +28,8 @@ Recordset Query::execute()
             QStringLiteral("The parameter value is longer than %1 characters.").arg(m_maxLength));
 
     const std::shared_ptr<ConnectionState> &state = m_connection->m_state;
-    QSqlDatabase db = state->database();
-    const bool sqlite = state->settings.driver == QLatin1String("QSQLITE");
+    const QSqlDatabase &db = state->database();
+    const bool sqlite = state->isSqlite();
     // The query's own time-out applies to its statement only.
     const int connectionTimeout = m_connection->commandTimeout();
     if (sqlite) {

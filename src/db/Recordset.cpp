@@ -50,15 +50,19 @@ int typeOfMetaType(QMetaType type)
 }
 
 // SQLite keeps the declared type of a column apart from the values in it.
-int typeOfDeclaredType(const QString &declared, QMetaType fallback)
+int typeOfDeclaredType(const char *declaredType, QMetaType fallback)
 {
-    if (declared == QLatin1String("DATE"))
+    const QByteArrayView declared = QByteArrayView(declaredType).trimmed();
+    auto is = [&](QByteArrayView name) { return declared.compare(name, Qt::CaseInsensitive) == 0; };
+    auto startsWith = [&](QByteArrayView prefix) {
+        return declared.size() >= prefix.size()
+            && declared.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+    };
+    if (is("DATE"))
         return FieldType::DBDate;
-    if (declared == QLatin1String("DATETIME") || declared == QLatin1String("TIMESTAMP"))
+    if (is("DATETIME") || is("TIMESTAMP"))
         return FieldType::DBTimeStamp;
-    if (declared.startsWith(QLatin1String("NUMERIC"))
-        || declared.startsWith(QLatin1String("DECIMAL"))
-        || declared.startsWith(QLatin1String("MONEY")))
+    if (startsWith("NUMERIC") || startsWith("DECIMAL") || startsWith("MONEY"))
         return FieldType::Numeric;
     return typeOfMetaType(fallback);
 }
@@ -107,22 +111,40 @@ QString dateTextOf(const QString &text)
 }
 
 // An exact decimal written as text ("12.50", "-3.000") without its
-// trailing zeros ("12.5", "-3").
+// trailing zeros ("12.5", "-3"). Every value of a number column passes
+// here, so it scans by hand.
 QString decimalTextOf(const QString &text)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?\\d+\\.\\d*$"));
-    QString t = text.trimmed();
-    if (!decimal.match(t).hasMatch())
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype pos = 0;
+    const bool sign = !t.isEmpty() && (t[0] == u'+' || t[0] == u'-');
+    if (sign)
+        ++pos;
+    const qsizetype intStart = pos;
+    while (pos < t.size() && t[pos].isDigit() && t[pos].unicode() < 0x80)
+        ++pos;
+    if (pos == intStart || pos == t.size() || t[pos] != u'.')
+        return text; // no decimal point, or no exact decimal at all
+    const qsizetype point = pos++;
+    while (pos < t.size() && t[pos].isDigit() && t[pos].unicode() < 0x80)
+        ++pos;
+    if (pos != t.size())
         return text;
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    if (t.startsWith(QLatin1Char('+')))
-        t.remove(0, 1);
-    if (t == QLatin1String("-0"))
-        t = QStringLiteral("0");
-    return t;
+    qsizetype end = t.size();
+    while (end > point + 1 && t[end - 1] == u'0')
+        --end;
+    if (end == point + 1)
+        end = point; // nothing left after the point
+    QStringView digits = t.mid(intStart, end - intStart);
+    const bool negative = sign && t[0] == u'-';
+    if (negative) {
+        bool zero = true;
+        for (QChar c : digits)
+            zero = zero && (c == u'0' || c == u'.');
+        if (zero)
+            return QStringLiteral("0");
+    }
+    return negative ? QLatin1Char('-') + digits.toString() : digits.toString();
 }
 
 QString doubleText(double value)
@@ -159,10 +181,16 @@ Recordset::Recordset(std::shared_ptr<ConnectionState> state, QSqlQuery &&query, 
     , m_query(std::move(query))
 {
     m_record = m_query.record();
-    for (int i = 0; i < m_record.count(); ++i) {
-        const QMetaType metaType = m_record.field(i).metaType();
-        m_types << (sqlite ? typeOfDeclaredType(sqliteDeclaredType(m_query, i), metaType)
-                           : typeOfMetaType(metaType));
+    const int count = m_record.count();
+    m_types.reserve(count);
+    if (sqlite) {
+        const QList<const char *> declared = sqliteDeclaredTypes(m_query);
+        for (int i = 0; i < count; ++i)
+            m_types << typeOfDeclaredType(i < declared.size() ? declared.at(i) : nullptr,
+                                          m_record.field(i).metaType());
+    } else {
+        for (int i = 0; i < count; ++i)
+            m_types << typeOfMetaType(m_record.field(i).metaType());
     }
     if (m_query.isSelect())
         readRow();
@@ -173,7 +201,9 @@ void Recordset::readRow()
     m_row.clear();
     m_onRow = m_query.next();
     if (m_onRow) {
-        for (int i = 0; i < m_record.count(); ++i)
+        const qsizetype count = m_types.size();
+        m_row.reserve(count);
+        for (int i = 0; i < count; ++i)
             m_row << m_query.value(i);
         return;
     }
@@ -197,25 +227,37 @@ void Recordset::close()
     m_query.finish();
 }
 
-QString Recordset::fieldName(int index) const
+void Recordset::checkIndex(int index) const
 {
-    if (index < 0 || index >= m_record.count())
+    if (index < 0 || index >= m_types.size())
         throw Failure(kItemNotFound,
                       QStringLiteral("Item cannot be found in the collection "
                                      "corresponding to the requested name or ordinal."));
+}
+
+QString Recordset::fieldName(int index) const
+{
+    checkIndex(index);
     return m_record.fieldName(index);
 }
 
 int Recordset::fieldType(int index) const
 {
-    fieldName(index); // checks the position
+    checkIndex(index);
     return m_types.at(index);
 }
 
 int Recordset::fieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_record.count(); ++i) {
-        if (m_record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+    // The names are read once, at the first look-up by name.
+    if (m_names.size() != m_types.size()) {
+        m_names.clear();
+        m_names.reserve(m_types.size());
+        for (int i = 0; i < m_types.size(); ++i)
+            m_names << m_record.fieldName(i);
+    }
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     throw Failure(kItemNotFound,
@@ -226,7 +268,7 @@ int Recordset::fieldIndex(const QString &name) const
 
 QVariant Recordset::value(int index) const
 {
-    fieldName(index);
+    checkIndex(index);
     if (!m_onRow)
         throw noCurrentRow();
     return m_row.at(index);

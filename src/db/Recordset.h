@@ -61,7 +61,7 @@ public:
     // Ends the reading; the result is at its end afterwards.
     void close();
 
-    int fieldCount() const { return m_record.count(); }
+    int fieldCount() const { return int(m_types.size()); }
     QString fieldName(int index) const;
     // FieldType code of a column.
     int fieldType(int index) const;
@@ -83,11 +83,13 @@ private:
     friend class Query;
     Recordset(std::shared_ptr<ConnectionState> state, QSqlQuery &&query, bool sqlite);
     void readRow();
+    void checkIndex(int index) const; // a Failure for a position not in the result
 
     std::shared_ptr<ConnectionState> m_state; // keeps the connection for the query
     QSqlQuery m_query;
     QSqlRecord m_record;
-    QList<int> m_types;
+    QList<int> m_types; // one per column
+    mutable QStringList m_names; // filled at the first look-up by name
     QList<QVariant> m_row;
     bool m_onRow = false;
 };

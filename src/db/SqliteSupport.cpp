@@ -134,17 +134,21 @@ void startSqliteCommandClock(const QSqlDatabase &database)
         it->deadline = QDeadlineTimer(std::chrono::seconds(it->seconds));
 }
 
-QString sqliteDeclaredType(const QSqlQuery &query, int column)
+QList<const char *> sqliteDeclaredTypes(const QSqlQuery &query)
 {
     const QSqlResult *result = query.result();
     const QVariant handle = result ? result->handle() : QVariant();
     if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3_stmt*") != 0)
         return {};
     sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(handle.data());
-    if (!statement || column < 0 || column >= sqlite3_column_count(statement))
+    if (!statement)
         return {};
-    const char *type = sqlite3_column_decltype(statement, column);
-    return type ? QString::fromUtf8(type).trimmed().toUpper() : QString();
+    const int count = sqlite3_column_count(statement);
+    QList<const char *> types;
+    types.reserve(count);
+    for (int column = 0; column < count; ++column)
+        types << sqlite3_column_decltype(statement, column);
+    return types;
 }
 
 QString rewriteJetDateLiterals(const QString &sql)

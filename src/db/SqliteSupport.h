@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QSqlDatabase;
@@ -21,9 +22,11 @@ void setSqliteCommandTimeout(const QSqlDatabase &database, int seconds);
 // Starts the clock of the time-out for the next statement.
 void startSqliteCommandClock(const QSqlDatabase &database);
 
-// The declared type of column of the active query ("DATE", "INTEGER"...),
-// or "" when it has none (an expression).
-QString sqliteDeclaredType(const QSqlQuery &query, int column);
+// The declared types of the columns of the active query ("DATE",
+// "integer"... as the table definition writes them), one per column, null
+// for a column that has none (an expression). Valid while the query keeps
+// its statement; empty when the query has no SQLite statement.
+QList<const char *> sqliteDeclaredTypes(const QSqlQuery &query);
 
 // Rewrites the desktop database's date literals #2006/03/15 00:00:00# into
 // text literals '2006/03/15 00:00:00', the form in which SQLite files hold

@@ -1,6 +1,7 @@
 #include "db/StoreConnection.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/Dialect.h"
 #include "db/Encrypt.h"
 #include "db/HeadOffice.h"
@@ -57,7 +58,8 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
                 if (!connectionString.endsWith(QLatin1Char(';')))
                     connectionString += QLatin1Char(';');
                 connectionString += QStringLiteral("PWD=")
-                    + Encrypt(rs.text(QStringLiteral("DBPWD")), kPasswordKey);
+                    + db::connectionStringValue(
+                                        Encrypt(rs.text(QStringLiteral("DBPWD")), kPasswordKey));
                 connectionString.replace(QStringLiteral("[DBNAME]"), compNo);
                 rs.close();
             }

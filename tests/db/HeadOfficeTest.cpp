@@ -1,5 +1,6 @@
 #include "db/HeadOffice.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/Encrypt.h"
 #include "shell/FailureRule.h"
 #include "shell/SettingsStore.h"
@@ -102,10 +103,24 @@ TEST(HeadOfficePasswordTest, PasswordIsAddedAsTheSuiteDoes)
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb", "pw",
          "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=pw;"},
         {".Jet.x", "pw", ".Jet.x;Password=pw;"}, // only after the first character
+        // A password that would be cut short is quoted, so that all of it
+        // reaches the driver and none of it escapes the mask.
+        {"Provider=SQLOLEDB;Data Source=hq", "se;cr\"et",
+         "Provider=SQLOLEDB;Data Source=hq;Password=\"se;cr\"\"et\";"},
+        {"Provider=SQLOLEDB;Data Source=hq", "=x ",
+         "Provider=SQLOLEDB;Data Source=hq;Password=\"=x \";"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(withDatabasePassword(QString::fromUtf8(c.stored), QString::fromUtf8(c.password)),
-                  QString::fromUtf8(c.used));
+        const QString used
+            = withDatabasePassword(QString::fromUtf8(c.stored), QString::fromUtf8(c.password));
+        EXPECT_EQ(used, QString::fromUtf8(c.used));
+        if (!QByteArray(c.password).isEmpty() && !QByteArray(c.stored).contains("assword")) {
+            EXPECT_EQ(db::ConnectionString::parse(used).entries().constLast().value,
+                      QString::fromUtf8(c.password))
+                << c.password;
+            EXPECT_FALSE(db::maskPasswords(used).contains(QString::fromUtf8(c.password).left(2)))
+                << c.password;
+        }
     }
 }
 

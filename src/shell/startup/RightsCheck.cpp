@@ -49,7 +49,8 @@ QString developmentMenuConnectionString()
     const QString password
         = ReadIni(ini, QStringLiteral("PARAM"), QStringLiteral("DevMenuPassword"));
     return QStringLiteral("Provider=SQLOLEDB;Data Source=(local);Initial Catalog=QM35MENU;User ID=")
-        + user + QStringLiteral(";Password=") + password + QLatin1Char(';');
+        + db::connectionStringValue(user) + QStringLiteral(";Password=")
+        + db::connectionStringValue(password) + QLatin1Char(';');
 }
 #endif
 
