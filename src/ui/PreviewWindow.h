@@ -1,0 +1,97 @@
+#pragma once
+
+#include "output/ExportFiles.h"
+#include "output/ReportPreview.h"
+
+#include <QDialog>
+#include <QPrinter>
+
+#include <functional>
+
+class QPushButton;
+class QWidget;
+
+namespace rzt::ui {
+
+class PageView;
+
+// What the two preview windows share: a ReportPreview (the document, the
+// export grid and the members the reports call), the page view and the
+// button bar with its ten buttons plus "存檔PDF". "離開", Esc and the close
+// box hide the window; the document and the export grid stay until the next
+// report resets them.
+//
+// The buttons' actions are public slots, so that they can be driven without
+// clicks; the save-file dialog and the printer dialog are replaceable for
+// the same reason.
+class PreviewWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Asks for the file a save button writes: answers the chosen name, or
+    // an empty text when the user cancelled.
+    using SaveFileDialog
+        = std::function<QString(QWidget *parent, const output::SaveDialogRequest &request)>;
+    // Lets the user choose and set up printer; answers true when confirmed.
+    using PrinterDialog = std::function<bool(QWidget *parent, QPrinter &printer)>;
+
+    ~PreviewWindow() override;
+
+    output::ReportPreview &preview() { return m_preview; }
+    const output::ReportPreview &preview() const { return m_preview; }
+
+    // The printer "列印本頁" and "&P 列印" print on; "指定印表機" sets it up.
+    QPrinter &printer() { return m_printer; }
+
+    // An empty function restores the standard dialog.
+    void setSaveFileDialog(SaveFileDialog dialog);
+    void setPrinterDialog(PrinterDialog dialog);
+
+    // Shows what the preview holds: the page on view at the zoom and view
+    // mode, the export buttons as the last reset left them. Showing the
+    // window does this too.
+    void refresh();
+
+    PageView *pageView() const { return m_pageView; }
+
+public Q_SLOTS:
+    void setupPrinter(); // "指定印表機"
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    void saveXls(); // "存檔XLS"
+    void saveCsv(); // "存檔CSV"
+    void savePdf(); // "存檔PDF"
+    void printPage(); // "列印本頁"
+    void printAll(); // "&P 列印"
+
+protected:
+    PreviewWindow(output::ReportPreview::Kind kind, QWidget *parent);
+
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPushButton *addButton(const char *objectName, const QString &caption, const QString &tip);
+    output::ExportWindow exportWindow() const;
+    QString windowName() const;
+    // The name the save dialog gives for request, when it is a full path;
+    // else an empty text (nothing is to be written).
+    QString chosenExportPath(const output::SaveDialogRequest &request);
+
+    output::ReportPreview m_preview;
+    QPrinter m_printer;
+    SaveFileDialog m_saveFileDialog;
+    PrinterDialog m_printerDialog;
+
+    QWidget *m_buttonBar = nullptr;
+    PageView *m_pageView = nullptr;
+    QPushButton *m_cmdSaveXLS = nullptr;
+    QPushButton *m_cmdSaveDoc = nullptr;
+    QPushButton *m_cmdSavePDF = nullptr;
+    QPushButton *m_cmdPrint = nullptr;
+};
+
+} // namespace rzt::ui

@@ -1,0 +1,24 @@
+#include "ui/frmPrint.h"
+
+namespace rzt::ui {
+
+frmPrint::frmPrint(QWidget *parent)
+    : PreviewWindow(output::ReportPreview::Kind::Report, parent)
+{
+    setObjectName(QStringLiteral("frmPrint"));
+    // A fixed border: a title and a close box, no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+}
+
+frmPrint::~frmPrint() = default;
+
+int frmPrint::showModal()
+{
+    refresh();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    return exec();
+}
+
+} // namespace rzt::ui

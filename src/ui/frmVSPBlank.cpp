@@ -1,0 +1,28 @@
+#include "ui/frmVSPBlank.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace rzt::ui {
+
+frmVSPBlank::frmVSPBlank(QWidget *parent)
+    : PreviewWindow(output::ReportPreview::Kind::Blank, parent)
+{
+    setObjectName(QStringLiteral("frmVSPBlank"));
+    setModal(false);
+    // Sized to leave room for a second list beside it, not maximised.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(screen->availableSize() * 3 / 4);
+}
+
+frmVSPBlank::~frmVSPBlank() = default;
+
+void frmVSPBlank::showModeless()
+{
+    refresh();
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace rzt::ui

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/PreviewWindow.h"
+
+namespace rzt::ui {
+
+// The second preview, for the invoice list: a new window for every run,
+// shown modeless so that the main window stays usable and several lists can
+// be open side by side. Its pages carry no header or footer.
+class frmVSPBlank : public PreviewWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmVSPBlank(QWidget *parent = nullptr);
+    ~frmVSPBlank() override;
+
+    // Shows the document and returns at once.
+    void showModeless();
+};
+
+} // namespace rzt::ui

@@ -1,0 +1,520 @@
+#include "TestSupport.h"
+
+#include "output/ReportPreview.h"
+#include "shell/GlobalSettings.h"
+#include "ui/PageView.h"
+#include "ui/frmPrint.h"
+#include "ui/frmVSPBlank.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+using namespace rzt;
+using rzt::output::ReportPreview;
+using rzt::output::SaveDialogRequest;
+using rzt::ui::frmPrint;
+using rzt::ui::frmVSPBlank;
+using rzt::ui::PreviewWindow;
+
+namespace {
+
+const QString Title = QStringLiteral("區間營收彙總表");
+
+// What a report does: reset, title, export lines, then pages each headed by
+// its number ("第2頁").
+void writeReport(ReportPreview &preview, int pages, std::optional<int> exportColumns = 2)
+{
+    preview.ResetPage(exportColumns);
+    preview.fvHeader = Title;
+    preview.fvProgID = QStringLiteral("rzt0301(F)");
+    preview.document().TableSeparators = QStringLiteral("|;");
+    preview.AddFGLine(QStringLiteral("店別|結帳金額;"));
+    preview.AddFGLine(QStringLiteral("001|1,200;"));
+    if (pages == 0)
+        return;
+    output::PreviewDocument &document = preview.document();
+    document.BeginDocument();
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            document.StartNewPage();
+        document.WriteParagraph(QStringLiteral("第%1頁").arg(page));
+    }
+    document.FinishDocument();
+}
+
+QPushButton *findButton(const QWidget &window, const char *name)
+{
+    auto *found = window.findChild<QPushButton *>(QLatin1String(name));
+    if (!found)
+        qFatal("no button %s", name);
+    return found;
+}
+
+QString runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const QString &path)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                              .match(runTool(QStringLiteral("pdfinfo"), {path}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString pdfText(const QString &path)
+{
+    return runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+}
+
+// Answers the save dialog with a fixed name and remembers what it was asked.
+struct SaveDialogDouble
+{
+    QString answer;
+    int calls = 0;
+    SaveDialogRequest request;
+
+    PreviewWindow::SaveFileDialog function()
+    {
+        return [this](QWidget *, const SaveDialogRequest &asked) {
+            ++calls;
+            request = asked;
+            return answer;
+        };
+    }
+};
+
+} // namespace
+
+class PreviewWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pagingButtons_data();
+    void pagingButtons();
+    void setupPrinter_data();
+    void setupPrinter();
+    void printButtons_data();
+    void printButtons();
+    void closingHides_data();
+    void closingHides();
+    void printWindowShowsMaximisedAndModal();
+    void exportButtonsFollowResetPage_data();
+    void exportButtonsFollowResetPage();
+    void csvButton_data();
+    void csvButton();
+    void xlsButtonWritesWorkbook();
+    void pdfButton();
+    void barDoubleClickSwitchesViewMode();
+    void blankWindowsAreIndependent();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<test::ScopedRecordingUi> m_ui;
+};
+
+void PreviewWindowTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    globals().gErrFile = path(QStringLiteral("rzt0301.ERR"));
+    globals().gIniFile = path(QStringLiteral("IDPARAM.INI"));
+    test::writeAll(globals().gIniFile, "[PARAM]\r\nExportEncoding=UTF-8\r\n");
+    globals().program.folder = path(QStringLiteral("program"));
+    globals().program.executableName = QStringLiteral("rzt0301");
+    QVERIFY(QDir().mkpath(globals().program.folder));
+    globals().gCustName = QStringLiteral("好吃烘焙坊");
+    globals().gLogoFile.clear();
+}
+
+void PreviewWindowTest::init()
+{
+    m_ui = std::make_unique<test::ScopedRecordingUi>();
+}
+
+void PreviewWindowTest::cleanup()
+{
+    m_ui.reset();
+}
+
+void PreviewWindowTest::pagingButtons_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("onView");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("previous on the first page") << 3 << 1 << QStringLiteral("cmdPrevious") << 1;
+    QTest::newRow("next on the last page") << 3 << 3 << QStringLiteral("cmdNext") << 3;
+    QTest::newRow("next on a one-page document") << 1 << 1 << QStringLiteral("cmdNext") << 1;
+    QTest::newRow("next") << 3 << 1 << QStringLiteral("cmdNext") << 2;
+    QTest::newRow("previous") << 3 << 3 << QStringLiteral("cmdPrevious") << 2;
+    QTest::newRow("first") << 3 << 3 << QStringLiteral("cmdFirst") << 1;
+    QTest::newRow("last") << 3 << 1 << QStringLiteral("cmdLast") << 3;
+}
+
+void PreviewWindowTest::pagingButtons()
+{
+    QFETCH(int, pages);
+    QFETCH(int, onView);
+    QFETCH(QString, button);
+    QFETCH(int, expected);
+
+    frmVSPBlank window;
+    writeReport(window.preview(), pages);
+    window.preview().PageOnView = onView;
+    window.showModeless();
+    QCOMPARE(window.pageView()->page(), onView);
+
+    findButton(window, button.toLatin1().constData())->click();
+
+    QCOMPARE(window.preview().PageOnView, expected);
+    QCOMPARE(window.pageView()->page(), expected);
+    QVERIFY(!window.pageView()->pageImage().isNull());
+    QVERIFY(m_ui->boxes.empty());
+}
+
+void PreviewWindowTest::setupPrinter_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<int>("dialogs");
+    QTest::addColumn<int>("printed");
+
+    QTest::newRow("empty document: no dialog, nothing printed") << 0 << true << 0 << 0;
+    QTest::newRow("dialog cancelled") << 2 << false << 1 << 0;
+    QTest::newRow("dialog confirmed prints everything") << 2 << true << 1 << 2;
+}
+
+void PreviewWindowTest::setupPrinter()
+{
+    QFETCH(int, pages);
+    QFETCH(bool, confirmed);
+    QFETCH(int, dialogs);
+    QFETCH(int, printed);
+
+    frmPrint window;
+    writeReport(window.preview(), pages);
+    const QString output
+        = path(QStringLiteral("printer-%1.pdf").arg(QString::fromUtf8(QTest::currentDataTag())));
+    int asked = 0;
+    QWidget *dialogParent = nullptr;
+    window.setPrinterDialog([&](QWidget *parent, QPrinter &printer) {
+        ++asked;
+        dialogParent = parent;
+        // The dialog's choice: a PDF printer.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(output);
+        return confirmed;
+    });
+
+    findButton(window, "cmdSetupPrinter")->click();
+
+    QCOMPARE(asked, dialogs);
+    if (asked > 0)
+        QCOMPARE(dialogParent, &window);
+    QCOMPARE(QFile::exists(output), printed > 0);
+    if (printed > 0)
+        QCOMPARE(pdfPages(output), printed);
+    QVERIFY(m_ui->boxes.empty());
+}
+
+void PreviewWindowTest::printButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("printed");
+    QTest::addColumn<QStringList>("pageTexts");
+
+    QTest::newRow("this page") << QStringLiteral("cmdPrintPage") << 1
+                               << QStringList {QStringLiteral("第2頁")};
+    QTest::newRow("everything") << QStringLiteral("cmdPrint") << 3
+                                << QStringList {QStringLiteral("第1頁"), QStringLiteral("第2頁"),
+                                                QStringLiteral("第3頁")};
+}
+
+void PreviewWindowTest::printButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(int, printed);
+    QFETCH(QStringList, pageTexts);
+
+    frmPrint window;
+    writeReport(window.preview(), 3);
+    window.preview().PageOnView = 2;
+    const QString output = path(QStringLiteral("print-%1.pdf").arg(button));
+    window.printer().setOutputFormat(QPrinter::PdfFormat);
+    window.printer().setOutputFileName(output);
+
+    QPushButton *pressed = findButton(window, button.toLatin1().constData());
+    pressed->click();
+
+    QCOMPARE(pdfPages(output), printed);
+    const QString text = pdfText(output);
+    for (const QString &pageText : pageTexts)
+        QVERIFY2(text.contains(pageText), qPrintable(text));
+    if (printed == 1)
+        QVERIFY(!text.contains(QStringLiteral("第1頁")));
+    QVERIFY(pressed->isEnabled());
+    QVERIFY(window.cursor().shape() != Qt::WaitCursor);
+    QVERIFY(m_ui->boxes.empty());
+}
+
+void PreviewWindowTest::closingHides_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << QStringLiteral("esc");
+    QTest::newRow("close box") << QStringLiteral("close");
+    QTest::newRow("離開") << QStringLiteral("cmdExit");
+}
+
+void PreviewWindowTest::closingHides()
+{
+    QFETCH(QString, how);
+
+    QPointer<frmVSPBlank> window = new frmVSPBlank;
+    const auto release = qScopeGuard([&] { delete window.data(); });
+    writeReport(window->preview(), 2);
+    window->showModeless();
+    QVERIFY(window->isVisible());
+
+    if (how == QLatin1String("esc"))
+        QTest::keyClick(window.data(), Qt::Key_Escape);
+    else if (how == QLatin1String("close"))
+        window->close();
+    else
+        findButton(*window, "cmdExit")->click();
+
+    QVERIFY(window);
+    QVERIFY(window->isHidden());
+    // What the report left stays for another look.
+    QCOMPARE(window->preview().document().PagesTotal(), 2);
+    QCOMPARE(window->preview().ExportGrid().rowCount(), 2);
+    window->showModeless();
+    QCOMPARE(window->pageView()->page(), 1);
+}
+
+void PreviewWindowTest::printWindowShowsMaximisedAndModal()
+{
+    frmPrint window;
+    writeReport(window.preview(), 2);
+    window.preview().PageOnView = 2;
+
+    bool visible = false;
+    bool maximised = false;
+    QWidget *modal = nullptr;
+    int pageShown = 0;
+    QString caption;
+    QTimer::singleShot(0, &window, [&] {
+        visible = window.isVisible();
+        maximised = window.windowState().testFlag(Qt::WindowMaximized);
+        modal = QApplication::activeModalWidget();
+        pageShown = window.pageView()->page();
+        caption = window.windowTitle();
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    // Should Esc not end the window, the test ends it rather than hang.
+    QTimer::singleShot(10000, &window, [&] { window.done(99); });
+
+    QCOMPARE(window.showModal(), int(QDialog::Rejected));
+    QVERIFY(visible);
+    QVERIFY(maximised);
+    QCOMPARE(modal, &window);
+    QCOMPARE(pageShown, 2);
+    QCOMPARE(caption, QStringLiteral("報表預覽畫面"));
+    QVERIFY(window.isHidden());
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+void PreviewWindowTest::exportButtonsFollowResetPage_data()
+{
+    QTest::addColumn<bool>("blank");
+    QTest::newRow("frmPrint") << false;
+    QTest::newRow("frmVSPBlank") << true;
+}
+
+void PreviewWindowTest::exportButtonsFollowResetPage()
+{
+    QFETCH(bool, blank);
+
+    std::unique_ptr<PreviewWindow> window;
+    if (blank)
+        window = std::make_unique<frmVSPBlank>();
+    else
+        window = std::make_unique<frmPrint>();
+
+    // One report with an export column count, then one without, then with.
+    for (const std::optional<int> columns :
+         {std::optional<int>(4), std::optional<int>(), std::optional<int>(4)}) {
+        writeReport(window->preview(), 1, columns);
+        window->show();
+        QCOMPARE(findButton(*window, "cmdSaveXLS")->isVisible(), columns.has_value());
+        QCOMPARE(findButton(*window, "cmdSaveDoc")->isVisible(), columns.has_value());
+        QVERIFY(findButton(*window, "cmdSavePDF")->isVisible());
+        window->hide();
+    }
+}
+
+void PreviewWindowTest::csvButton_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("full path") << path(QStringLiteral("out.csv")) << true;
+    QTest::newRow("cancelled") << QString() << false;
+    QTest::newRow("bare name") << QStringLiteral("cancelled.csv") << false;
+}
+
+void PreviewWindowTest::csvButton()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, written);
+
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+
+    frmPrint window;
+    writeReport(window.preview(), 1);
+    SaveDialogDouble dialog {answer};
+    window.setSaveFileDialog(dialog.function());
+    findButton(window, "cmdSaveDoc")->click();
+    QDir::setCurrent(current);
+
+    QCOMPARE(dialog.calls, 1);
+    QCOMPARE(dialog.request.proposedName, Title);
+    QVERIFY(dialog.request.nameFilters().startsWith(QStringLiteral("csv檔案(*.csv)")));
+    QCOMPARE(dialog.request.defaultSuffix, QStringLiteral("csv"));
+    QVERIFY(m_ui->boxes.empty());
+    QVERIFY(m_ui->dialogs.empty());
+    if (written) {
+        QCOMPARE(test::readAll(answer),
+                 QStringLiteral("店別,結帳金額\r\n001,\"1,200\"\r\n").toUtf8());
+        QVERIFY(QFile::remove(answer));
+    }
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+}
+
+void PreviewWindowTest::xlsButtonWritesWorkbook()
+{
+    frmVSPBlank window;
+    writeReport(window.preview(), 1);
+    window.preview().fvHeader.clear();
+    SaveDialogDouble dialog {path(QStringLiteral("out.xlsx"))};
+    window.setSaveFileDialog(dialog.function());
+
+    findButton(window, "cmdSaveXLS")->click();
+
+    QCOMPARE(dialog.request.proposedName, QStringLiteral("rzt0301報表輸出"));
+    QVERIFY(dialog.request.nameFilters().startsWith(QStringLiteral("xlsx檔案(*.xlsx)")));
+    QCOMPARE(dialog.request.defaultSuffix, QStringLiteral("xlsx"));
+    QVERIFY(test::readAll(dialog.answer).startsWith("PK"));
+    QVERIFY(m_ui->boxes.empty());
+}
+
+void PreviewWindowTest::pdfButton()
+{
+    frmPrint window;
+    SaveDialogDouble dialog {path(QStringLiteral("report.pdf"))};
+    window.setSaveFileDialog(dialog.function());
+
+    // Without pages there is nothing to save.
+    writeReport(window.preview(), 0);
+    window.show();
+    QVERIFY(!findButton(window, "cmdSavePDF")->isEnabled());
+    window.savePdf();
+    QCOMPARE(dialog.calls, 0);
+    window.hide();
+
+    writeReport(window.preview(), 3);
+    window.show();
+    QVERIFY(findButton(window, "cmdSavePDF")->isEnabled());
+    findButton(window, "cmdSavePDF")->click();
+
+    QCOMPARE(dialog.calls, 1);
+    QCOMPARE(dialog.request.proposedName, Title);
+    QCOMPARE(dialog.request.defaultSuffix, QStringLiteral("pdf"));
+    QCOMPARE(pdfPages(dialog.answer), 3);
+    const QString text = pdfText(dialog.answer);
+    QVERIFY2(text.contains(QStringLiteral("第3頁")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("頁次:3/3")), qPrintable(text));
+    QVERIFY(m_ui->boxes.empty());
+
+    // A cancelled dialog leaves the saved file alone.
+    const QByteArray saved = test::readAll(dialog.answer);
+    writeReport(window.preview(), 1);
+    const QString chosen = dialog.answer;
+    dialog.answer.clear();
+    findButton(window, "cmdSavePDF")->click();
+    QCOMPARE(test::readAll(chosen), saved);
+}
+
+void PreviewWindowTest::barDoubleClickSwitchesViewMode()
+{
+    frmVSPBlank window;
+    writeReport(window.preview(), 1);
+    window.resize(900, 700);
+    window.showModeless();
+    QCOMPARE(window.pageView()->zoomShown(), 80.0);
+
+    QWidget *bar = window.findChild<QWidget *>(QStringLiteral("picToolbar"));
+    QVERIFY(bar);
+    const QPoint between(bar->width() - 3, bar->height() / 2);
+    QVERIFY(!bar->childAt(between));
+
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, between);
+    QCOMPARE(window.preview().ViewMode, 0);
+    const int viewWidth = window.pageView()->viewport()->width();
+    const int pageWidth = qRound(window.pageView()->pageImage().width()
+                                 / window.pageView()->pageImage().devicePixelRatio());
+    QVERIFY2(pageWidth > viewWidth * 0.8 && pageWidth <= viewWidth,
+             qPrintable(QStringLiteral("%1 in %2").arg(pageWidth).arg(viewWidth)));
+
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, between);
+    QCOMPARE(window.preview().ViewMode, 3);
+    QCOMPARE(window.pageView()->zoomShown(), 80.0);
+}
+
+void PreviewWindowTest::blankWindowsAreIndependent()
+{
+    frmVSPBlank first;
+    frmVSPBlank second;
+    writeReport(first.preview(), 2);
+    writeReport(second.preview(), 3);
+    first.showModeless();
+    second.showModeless();
+
+    findButton(first, "cmdExit")->click();
+    findButton(second, "cmdLast")->click();
+
+    QVERIFY(first.isHidden());
+    QVERIFY(second.isVisible());
+    QCOMPARE(first.preview().PageOnView, 1);
+    QCOMPARE(second.preview().PageOnView, 3);
+    QCOMPARE(first.preview().document().PagesTotal(), 2);
+}
+
+QTEST_MAIN(PreviewWindowTest)
+#include "PreviewWindowTest.moc"
