@@ -5,6 +5,7 @@
 
 #include "dates/DateForms.h"
 #include "db/HeadOffice.h"
+#include "reports/ReportCriteria.h"
 #include "rzt/Version.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
@@ -14,16 +15,20 @@
 #include "shell/startup/MessageCatalogue.h"
 #include "shell/startup/ProgramParameters.h"
 #include "shell/startup/RightsCheck.h"
+#include "ui/WidgetUserInterface.h"
+#include "ui/fmRZT0301.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <memory>
 
 namespace {
 
 // Exit statuses of the program (the batch mode's contract).
 enum ExitStatus {
     Produced = 0,
-    NotBuiltYet = 1,
     UsageError = 2,
     RunFailed = 4,
     StartupEnded = rzt::kStartupEndStatus,
@@ -54,7 +59,8 @@ bool startUp(const rzt::ProgramLocation &where)
         QString reason;
         if (!SetRight(where.executableName, reason, nullptr)) {
             g.gMsg = reason + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
-            userInterface().messageBox(g.gMsg, kProgramTitle, MessageIcon::Error, MessageButtons::Ok);
+            userInterface().messageBox(g.gMsg, kProgramTitle, MessageIcon::Error,
+                                       MessageButtons::Ok);
             throw ProgramEnd(StartupEnded);
         }
         mayRun = true;
@@ -64,11 +70,63 @@ bool startUp(const rzt::ProgramLocation &where)
     return mayRun;
 }
 
+// The desktop program: the start-up sequence with the main window, then
+// the window's events until the user confirms the exit. Answers the exit
+// status.
+int runDesktop(const rzt::ProgramLocation &where)
+{
+    using namespace rzt;
+    GlobalSettings &g = globals();
+    ui::WidgetUserInterface widgets;
+    setUserInterface(&widgets);
+    struct Uninstall
+    {
+        ~Uninstall() { setUserInterface(nullptr); }
+    } uninstall;
+
+    reports::ReportCriteria criteria;
+    std::unique_ptr<ui::fmRZT0301> window;
+    int status = StartupEnded;
+    try {
+        const bool shown = trap(QStringLiteral("sub_Main"), ShowErrMsg, [&] {
+            InitGlobal(kSettingsFileName, where);
+            InitMsgDB();
+            InitGCNT();
+            InitRZT();
+            window = std::make_unique<ui::fmRZT0301>(criteria);
+            QObject::connect(window.get(), &ui::fmRZT0301::programEnd, qApp,
+                             &QCoreApplication::exit, Qt::DirectConnection);
+            widgets.setMainWindow(window.get());
+            QString reason;
+            if (!SetRight(where.executableName, reason, window.get())) {
+                g.gMsg = reason + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+                userInterface().messageBox(g.gMsg, kProgramTitle, MessageIcon::Error,
+                                           MessageButtons::Ok);
+                throw ProgramEnd(StartupEnded);
+            }
+            window->Form_Load();
+            ui::PlaceMainWindow(*window);
+            window->show();
+        });
+        if (shown)
+            status = QApplication::exec();
+    } catch (const ProgramEnd &end) {
+        status = end.exitStatus();
+    }
+    widgets.setMainWindow(nullptr);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The desktop program needs a display (or QT_QPA_PLATFORM=offscreen);
+    // the batch mode and the usage lines do not.
+    const bool desktop = argc == 1;
+    std::unique_ptr<QCoreApplication> application = desktop
+        ? std::make_unique<QApplication>(argc, argv)
+        : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rzt0301"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(rzt::version::text));
 
@@ -96,6 +154,9 @@ int main(int argc, char *argv[])
         ~ConnectionsReleaser() { rzt::releaseConnections(); }
     } releaser;
 
+    if (desktop)
+        return runDesktop(where);
+
     try {
         startUp(where);
     } catch (const rzt::ProgramEnd &end) {
@@ -103,14 +164,9 @@ int main(int argc, char *argv[])
     }
 
     const rzt::GlobalSettings &g = rzt::globals();
-    err() << "rzt0301 " << rzt::version::text << ": started for user " << g.gUserID
-          << " (group " << g.gGrpID << ", dialect " << g.gDBType << ", today "
+    err() << "rzt0301 " << rzt::version::text << ": started for user " << g.gUserID << " (group "
+          << g.gGrpID << ", dialect " << g.gDBType << ", today "
           << rzt::DBDateDisp(QDate::currentDate()) << ")" << Qt::endl;
-    if (batch) {
-        err() << "rzt0301: the batch mode is not built yet: no report can be run." << Qt::endl;
-        return UsageError;
-    }
-    err() << "rzt0301: start-up passed the rights check; the main window is not built yet."
-          << Qt::endl;
-    return NotBuiltYet;
+    err() << "rzt0301: the batch mode is not built yet: no report can be run." << Qt::endl;
+    return UsageError;
 }

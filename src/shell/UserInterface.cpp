@@ -68,4 +68,9 @@ void setUserInterface(UserInterface *ui)
     installed = ui;
 }
 
+void DispElaMsg(const QString &message, int beeps)
+{
+    userInterface().statusMessage(message, beeps);
+}
+
 } // namespace rzt

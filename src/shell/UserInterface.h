@@ -32,7 +32,10 @@ public:
     // The program's own modal message dialog. With onlyOk it shows only
     // the first button. Answers true for the first button.
     virtual bool messageDialog(const QString &text, const QString &title, bool onlyOk,
-                               const QString &okCaption, const QString &cancelCaption) = 0;
+                               const QString &okCaption, const QString &cancelCaption)
+        = 0;
+    // Takes the main window out of use while a report runs, and back.
+    virtual void setMainWindowEnabled(bool) { }
 };
 
 // Writes boxes, status messages and the message dialog's texts to standard
@@ -60,5 +63,9 @@ private:
 UserInterface &userInterface();
 // Installs ui (not owned; it must outlive its use). nullptr restores the console.
 void setUserInterface(UserInterface *ui);
+
+// A notice on the status line of the main window, with beeps (2 unless
+// told otherwise).
+void DispElaMsg(const QString &message, int beeps = 2);
 
 } // namespace rzt

@@ -1,0 +1,101 @@
+#include "reports/ReportCriteria.h"
+
+#include "dates/DateForms.h"
+#include "db/Lookups.h"
+#include "shell/ErrorLog.h"
+#include "shell/FailureRule.h"
+#include "shell/GlobalSettings.h"
+#include "shell/SettingsStore.h"
+#include "shell/UserInterface.h"
+#include "shell/startup/MessageCatalogue.h"
+
+#include <QRegularExpression>
+
+namespace rzt::reports {
+
+namespace {
+
+const QString kOptionsApplication = QStringLiteral("QM3");
+const QString kOptionsSection = QStringLiteral("QM0301");
+
+} // namespace
+
+ReportCriteria::ReportCriteria()
+{
+    fgStore.setRowCount(1);
+    fgStore.setColumnCount(1);
+}
+
+bool ReportCriteria::InitForm(const QDate &today)
+{
+    return trap(QStringLiteral("InitForm"), ShowErrMsg, [&] {
+        chkFreeAmt2
+            = ReadSetting(kOptionsApplication, kOptionsSection, QStringLiteral("chkFreeAmt2"));
+        clearStores();
+        txtDateB = DBDateDisp(firstDayOfMonth(today));
+        txtDateE = DBDateDisp(lastDayOfMonth(today));
+        txtYear = yearText(today.year());
+        chkPayType3NI
+            = ReadSetting(kOptionsApplication, kOptionsSection, QStringLiteral("chkPayType3NI"))
+                  .toUpper();
+        chkTaxIsSales
+            = ReadSetting(kOptionsApplication, kOptionsSection, QStringLiteral("chkTaxIsSales"))
+                  .toUpper();
+        QString custApp;
+        if (!getParamValue(QStringLiteral("CustApp"), custApp))
+            custApp.clear();
+        customerApplication = custApp;
+    });
+}
+
+bool ReportCriteria::showsQCardReport() const
+{
+    return customerApplication == QLatin1String("SP");
+}
+
+void ReportCriteria::clearStores()
+{
+    fgStore.setFixedRowCount(1);
+    fgStore.setRowCount(1);
+    fgStore.setColumnCount(1);
+}
+
+bool ReportCriteria::checkDateField(QString &text, const QString &label)
+{
+    bool accepted = true;
+    trap(label, ShowErrMsg, [&] {
+        if (text.trimmed().isEmpty())
+            return;
+        text = dateAddSep(text);
+        if (!DBDateSave(text).isEmpty())
+            return;
+        GlobalSettings &g = globals();
+        g.gMsg = LocalMsg(QStringLiteral("ErrorDate"));
+        DispElaMsg(g.gMsg);
+        accepted = false;
+    });
+    return accepted;
+}
+
+bool ReportCriteria::checkYearField(const QString &text)
+{
+    bool accepted = true;
+    trap(QStringLiteral("txtYear_Validate"), ShowErrMsg, [&] {
+        if (text.trimmed().isEmpty() || readsAsNumber(text))
+            return;
+        GlobalSettings &g = globals();
+        g.gMsg = QStringLiteral("只能輸入數字..");
+        DispElaMsg(g.gMsg);
+        accepted = false;
+    });
+    return accepted;
+}
+
+bool ReportCriteria::readsAsNumber(const QString &text)
+{
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
+    return number.match(text).hasMatch();
+}
+
+} // namespace rzt::reports

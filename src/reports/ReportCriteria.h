@@ -1,0 +1,87 @@
+#pragma once
+
+#include "shell/Grid.h"
+
+#include <QDate>
+#include <QString>
+
+namespace rzt::reports {
+
+// What the reports read of the main window: the criteria texts, the selected
+// stores, the check boxes, the option flags handed over in the settings
+// store, the customer application and the hidden work tables. The main
+// window binds its controls to one of these; the batch mode fills one from
+// its arguments. Nothing here knows of widgets.
+class ReportCriteria
+{
+public:
+    ReportCriteria();
+    Q_DISABLE_COPY_MOVE(ReportCriteria)
+
+    // --- Criteria fields ----------------------------------------------------
+
+    QString txtDateB; // begin date, display form
+    QString txtDateE; // end date, display form
+    QString txtYear; // year, ROC or western as the calendar setting says
+
+    // Selected stores: row 0 is the title row, each further row holds one
+    // store code in column 0. Only the title row means no store is selected.
+    Grid fgStore;
+
+    bool chkAddFree = false; // totals include complimentary items
+    bool chkInvDetailWithRZT = false; // the invoice list includes head office
+
+    // --- Options -----------------------------------------------------------
+
+    // From the settings store ("QM3"/"QM0301"); the reports compare them
+    // with "Y". chkFreeAmt2 is kept as stored, the other two upper-cased.
+    QString chkFreeAmt2;
+    QString chkPayType3NI;
+    QString chkTaxIsSales;
+    // Parameter "CustApp"; "SP" shows the Q-card report.
+    QString customerApplication;
+
+    // --- Work tables the reports fill; never shown -------------------------
+
+    Grid fgList;
+    Grid fgTmp;
+    Grid fgDept;
+    Grid fgKPType;
+    Grid fgVIPNo;
+
+    // --- Start values ----------------------------------------------------------
+
+    // The window's start values for a run on day today: the option flags from
+    // the settings store, no store selected, the dates from the first to the
+    // last day of the month of today, the year of today, the customer
+    // application from the parameter table ("" when the look-up fails).
+    // Failures follow the failure rule under "InitForm" (warning box); what
+    // was set until then stays.
+    bool InitForm(const QDate &today);
+
+    // True when the Q-card report applies to this customer.
+    bool showsQCardReport() const;
+
+    // Empties fgStore to its title row: no store selected.
+    void clearStores();
+
+    // --- Field checks ------------------------------------------------------------
+
+    // The check a date field makes when the user leaves it. Blank text is
+    // accepted. Otherwise text becomes dateAddSep(text) and is accepted when
+    // it is a valid date of the display form; when it is not, gMsg becomes
+    // the catalogue's "ErrorDate" text, which goes to the status line, and
+    // the answer is false. label names the field in the error log
+    // ("txtDateB_Validate"); a run-time failure is logged there and accepts.
+    static bool checkDateField(QString &text, const QString &label);
+    // The year field's check: blank text and text that reads as a number are
+    // accepted; anything else puts "只能輸入數字.." on the status line and
+    // answers false. Run-time failures are logged under "txtYear_Validate"
+    // and accept.
+    static bool checkYearField(const QString &text);
+    // Whether text reads as a number: an optional sign, digits with an
+    // optional decimal point, an optional exponent; blanks around it allowed.
+    static bool readsAsNumber(const QString &text);
+};
+
+} // namespace rzt::reports

@@ -1,0 +1,507 @@
+#include "ui/fmRZT0301.h"
+
+#include "db/Connection.h"
+#include "reports/ReportCriteria.h"
+#include "rzt/Version.h"
+#include "shell/GlobalSettings.h"
+#include "shell/SettingsStore.h"
+#include "shell/startup/MessageCatalogue.h"
+#include "ui/CriteriaField.h"
+#include "ui/StatusLine.h"
+#include "ui/frmSure.h"
+
+#include "DbTestSupport.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace rzt;
+using rzt::ui::CriteriaField;
+using rzt::ui::fmRZT0301;
+using rzt::ui::frmSure;
+
+namespace {
+
+// A suite with a message catalogue and a head office whose parameter table
+// holds the given customer application.
+class Suite
+{
+public:
+    explicit Suite(const QString &custApp = QStringLiteral("XX"))
+    {
+        GlobalSettings &g = globals();
+        g.gCalendar = QStringLiteral("CC/MM/DD");
+        g.gDateSep = QStringLiteral("/");
+        g.gUserID = QStringLiteral("mary");
+        test::makeSqliteFile(folder.programFolder() + QStringLiteral("/IDMSG.MDB"),
+                             QStringLiteral("create table Msg (MsgID varchar(30), MsgText "
+                                            "varchar(255));"
+                                            "insert into Msg values ('ErrorDate', '日期錯誤');"));
+        InitMsgDB();
+        const QString office = folder.path(QStringLiteral("DAT/HQ.db"));
+        test::makeSqliteFile(office,
+                             QStringLiteral("create table xxPARAM (ParamID varchar(20), "
+                                            "ParamValue varchar(50));"
+                                            "insert into xxPARAM values ('CustApp', '%1');")
+                                 .arg(custApp));
+        g.gCnn = std::make_shared<db::Connection>(QStringLiteral("Provider=SQLite;Data Source=")
+                                                  + office);
+        g.gCnn->open();
+        g.gDBType = QStringLiteral("SQL_DB");
+    }
+    ~Suite() { releaseConnections(); }
+
+    test::SuiteFolder folder;
+};
+
+// Runs steps once the modal dialog is up, and closes it afterwards
+// whatever the steps did, so that no test can hang on it.
+void whileOpen(QDialog &dialog, std::function<void()> steps)
+{
+    auto *poll = new QTimer(&dialog);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&dialog, poll, steps = std::move(steps)] {
+        if (QApplication::activeModalWidget() != &dialog)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        steps();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    poll->start();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A shown, active main window loaded on day today.
+    struct Shown
+    {
+        explicit Shown(const QDate &today = QDate(2006, 3, 15))
+            : window(criteria)
+        {
+            window.Form_Load(today);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
+        reports::ReportCriteria criteria;
+        fmRZT0301 window;
+    };
+
+private Q_SLOTS:
+    void initFormFillsTheCriteria_data();
+    void initFormFillsTheCriteria();
+    void optionsAndQCardButton_data();
+    void optionsAndQCardButton();
+    void headerAndStatusTexts();
+    void dateFieldCheck_data();
+    void dateFieldCheck();
+    void yearFieldCheck_data();
+    void yearFieldCheck();
+    void arrowsMoveTheFocus();
+    void refusedCheckKeepsTheClickFromTheButton();
+    void storeAndExitButtonsSkipTheCheck();
+    void exitConfirmation();
+    void statusLineFlashesBeepsAndClears();
+    void showMsgLaysOutItsButtons();
+    void showMsgHidesABlankMessageAndAnswers();
+};
+
+void MainWindowTest::initFormFillsTheCriteria_data()
+{
+    QTest::addColumn<QString>("calendar");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("dateB");
+    QTest::addColumn<QString>("dateE");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("head");
+    QTest::newRow("ROC") << "CC/MM/DD" << QDate(2006, 3, 15) << "95/03/01"
+                         << "95/03/31"
+                         << "95"
+                         << "95/03/15";
+    QTest::newRow("western, leap February") << "YYYY/MM/DD" << QDate(2008, 2, 10) << "2008/02/01"
+                                            << "2008/02/29"
+                                            << "2008"
+                                            << "2008/02/10";
+    QTest::newRow("lower-case c still ROC year")
+        << "cc/mm/dd" << QDate(2006, 3, 15) << QString() << QString() << "95" << QString();
+}
+
+void MainWindowTest::initFormFillsTheCriteria()
+{
+    QFETCH(QString, calendar);
+    QFETCH(QDate, today);
+    Suite suite;
+    globals().gCalendar = calendar;
+    reports::ReportCriteria criteria;
+    criteria.fgStore.setRowCount(3); // stores of an earlier choice
+    fmRZT0301 window(criteria);
+    window.tabPage->setCurrentIndex(2);
+    window.Form_Load(today);
+
+    QFETCH(QString, dateB);
+    QFETCH(QString, dateE);
+    QFETCH(QString, year);
+    QFETCH(QString, head);
+    if (!dateB.isNull()) {
+        QCOMPARE(window.txtDateB->text(), dateB);
+        QCOMPARE(window.txtDateE->text(), dateE);
+        QCOMPARE(window.lblHead[2]->text(), head);
+    }
+    QCOMPARE(window.txtYear->text(), year);
+    // The fields and the criteria the reports read agree.
+    QCOMPARE(criteria.txtDateB, window.txtDateB->text());
+    QCOMPARE(criteria.txtYear, year);
+    QCOMPARE(criteria.fgStore.rowCount(), 1);
+    QCOMPARE(criteria.fgStore.columnCount(), 1);
+    QCOMPARE(window.tabPage->currentIndex(), 0);
+}
+
+void MainWindowTest::optionsAndQCardButton_data()
+{
+    QTest::addColumn<QString>("custApp");
+    QTest::addColumn<bool>("hiddenByRights");
+    QTest::addColumn<bool>("qcardShown");
+    QTest::newRow("SP") << "SP" << false << true;
+    QTest::newRow("sp is not SP") << "sp" << false << false;
+    QTest::newRow("other customer") << "XX" << false << false;
+    QTest::newRow("SP without the right") << "SP" << true << false;
+}
+
+void MainWindowTest::optionsAndQCardButton()
+{
+    QFETCH(QString, custApp);
+    QFETCH(bool, hiddenByRights);
+    QFETCH(bool, qcardShown);
+    Suite suite(custApp);
+    for (const char *key : {"chkFreeAmt2", "chkPayType3NI", "chkTaxIsSales"})
+        WriteSetting(QStringLiteral("QM3"), QStringLiteral("QM0301"), QLatin1String(key),
+                     QStringLiteral("y"));
+    reports::ReportCriteria criteria;
+    fmRZT0301 window(criteria);
+    if (hiddenByRights)
+        QVERIFY(window.hideButton(QStringLiteral("cmdPrintRptQCard")));
+    window.Form_Load(QDate(2006, 3, 15));
+    window.show();
+
+    QCOMPARE(window.cmdPrintRptQCard->isVisible(), qcardShown);
+    QCOMPARE(criteria.customerApplication, custApp);
+    QCOMPARE(criteria.chkFreeAmt2, QStringLiteral("y")); // compared exactly later
+    QCOMPARE(criteria.chkPayType3NI, QStringLiteral("Y"));
+    QCOMPARE(criteria.chkTaxIsSales, QStringLiteral("Y"));
+}
+
+void MainWindowTest::headerAndStatusTexts()
+{
+    Suite suite;
+    test::writeAll(globals().program.folder + QStringLiteral("/rzt0301"), "exe");
+    reports::ReportCriteria criteria;
+    fmRZT0301 window(criteria);
+    window.Form_Load(QDate(2006, 3, 15));
+
+    QCOMPARE(
+        window.lblHead[1]->toolTip(),
+        QStringLiteral("V%1.%2.%3").arg(version::major).arg(version::minor).arg(version::revision));
+    QCOMPARE(window.elaMsg->caption(),
+             QStringLiteral("V%1%2版").arg(version::major).arg(version::minor));
+    QVERIFY(window.lblHead[0]->toolTip().startsWith(QStringLiteral("檔案日期:")));
+    QCOMPARE(window.lblStatus->text(), QStringLiteral("mary"));
+    QVERIFY(window.lblStatus->toolTip().endsWith(QStringLiteral("HQ.db")));
+    QCOMPARE(window.windowTitle(), QStringLiteral("fmRZT0301"));
+    QCOMPARE(window.size(), QSize(585, 453));
+}
+
+void MainWindowTest::dateFieldCheck_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("bare digits get separators") << "950315"
+                                                << "95/03/15" << true;
+    QTest::newRow("too short is emptied") << "9503"
+                                          << "" << false;
+    QTest::newRow("no such day stays") << "95/02/30"
+                                       << "95/02/30" << false;
+    QTest::newRow("empty") << ""
+                           << "" << true;
+    QTest::newRow("blanks") << "   "
+                            << "   " << true;
+}
+
+void MainWindowTest::dateFieldCheck()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(bool, accepted);
+    Suite suite;
+    test::ScopedRecordingUi ui;
+    Shown w;
+    w.window.txtDateB->setFocus();
+    w.window.txtDateB->setText(typed);
+    QTest::keyClick(w.window.txtDateB, Qt::Key_Return);
+
+    QCOMPARE(w.window.txtDateB->text(), shown);
+    QCOMPARE(w.criteria.txtDateB, shown);
+    if (accepted) {
+        QVERIFY(w.window.txtDateE->hasFocus());
+        QVERIFY(ui.statusMessages.isEmpty());
+    } else {
+        QVERIFY(w.window.txtDateB->hasFocus());
+        QCOMPARE(ui.statusMessages, QStringList {QStringLiteral("日期錯誤")});
+        QCOMPARE(ui.beeps, 2);
+        QVERIFY(!w.window.txtDateB->hasSelectedText());
+    }
+}
+
+void MainWindowTest::yearFieldCheck_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("letters") << "95a" << false;
+    QTest::newRow("ROC") << "95" << true;
+    QTest::newRow("western") << "2006" << true;
+    QTest::newRow("blank") << " " << true;
+    QTest::newRow("signed decimal with exponent") << "-1.5e2" << true;
+    QTest::newRow("two points") << "1.2.3" << false;
+}
+
+void MainWindowTest::yearFieldCheck()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    Suite suite;
+    test::ScopedRecordingUi ui;
+    Shown w;
+    w.window.tabPage->setCurrentIndex(1);
+    w.window.txtYear->setFocus();
+    w.window.txtYear->setText(typed);
+    QTest::keyClick(w.window.txtYear, Qt::Key_Tab);
+
+    QCOMPARE(w.window.txtYear->text(), typed);
+    QCOMPARE(w.window.txtYear->hasFocus(), !accepted);
+    if (accepted) {
+        QVERIFY(ui.statusMessages.isEmpty());
+    } else {
+        QCOMPARE(ui.statusMessages, QStringList {QStringLiteral("只能輸入數字..")});
+        QCOMPARE(w.window.txtYear->selectedText(), typed);
+    }
+}
+
+void MainWindowTest::arrowsMoveTheFocus()
+{
+    Suite suite;
+    test::ScopedRecordingUi ui;
+    Shown w;
+    w.window.txtDateE->setFocus();
+    QTest::keyClick(w.window.txtDateE, Qt::Key_Up);
+    QVERIFY(w.window.txtDateB->hasFocus());
+    // The whole text is selected on arrival, so typing replaces it.
+    QCOMPARE(w.window.txtDateB->selectedText(), w.window.txtDateB->text());
+    QTest::keyClick(w.window.txtDateB, Qt::Key_Down);
+    QVERIFY(w.window.txtDateE->hasFocus());
+    QTest::keyClick(w.window.txtDateE, Qt::Key_Return);
+    QVERIFY(w.window.cmdPrintRptA->hasFocus());
+}
+
+void MainWindowTest::refusedCheckKeepsTheClickFromTheButton()
+{
+    Suite suite;
+    test::ScopedRecordingUi ui;
+    Shown w;
+    QSignalSpy pressed(w.window.cmdPrintRptF, &QPushButton::clicked);
+    w.window.txtDateB->setFocus();
+    w.window.txtDateB->setText(QStringLiteral("95/02/30"));
+    QTest::mouseClick(w.window.cmdPrintRptF, Qt::LeftButton);
+
+    QCOMPARE(pressed.count(), 0);
+    QVERIFY(w.window.txtDateB->hasFocus());
+    QCOMPARE(ui.statusMessages.size(), 1);
+
+    // Once the text is right, the same click presses the button.
+    w.window.txtDateB->setText(QStringLiteral("95/02/28"));
+    QTest::mouseClick(w.window.cmdPrintRptF, Qt::LeftButton);
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(ui.statusMessages.size(), 1);
+
+    // The tabs wait for the check too.
+    w.window.txtDateB->setFocus();
+    w.window.txtDateB->setText(QStringLiteral("9503"));
+    QTabBar *tabs = w.window.tabPage->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(w.window.tabPage->currentIndex(), 0);
+    QCOMPARE(ui.statusMessages.size(), 2);
+}
+
+void MainWindowTest::storeAndExitButtonsSkipTheCheck()
+{
+    Suite suite;
+    test::ScopedRecordingUi ui;
+    ui.yesNoAnswer = MessageAnswer::No;
+    Shown w;
+    // The dialogs they open are not what is looked at here.
+    QObject::disconnect(w.window.cmdSelectStore, nullptr, &w.window, nullptr);
+    QSignalSpy storePressed(w.window.cmdSelectStore, &QPushButton::clicked);
+    QSignalSpy exitPressed(w.window.cmdExit, &QPushButton::clicked);
+
+    w.window.txtDateB->setFocus();
+    w.window.txtDateB->setText(QStringLiteral("9503"));
+    QTest::mouseClick(w.window.cmdSelectStore, Qt::LeftButton);
+    QCOMPARE(storePressed.count(), 1);
+    QCOMPARE(w.window.txtDateB->text(), QStringLiteral("9503"));
+
+    w.window.txtDateB->setFocus();
+    QTest::mouseClick(w.window.cmdExit, Qt::LeftButton);
+    QCOMPARE(exitPressed.count(), 1);
+    QVERIFY(ui.statusMessages.isEmpty());
+}
+
+void MainWindowTest::exitConfirmation()
+{
+    Suite suite;
+    test::ScopedRecordingUi ui;
+    ui.yesNoAnswer = MessageAnswer::No;
+    Shown w;
+    w.window.elaMsg->setCaption(QStringLiteral("printing"));
+    w.window.txtYear->setText(QStringLiteral("2007"));
+
+    QVERIFY(!w.window.close());
+    QVERIFY(w.window.isVisible());
+    QCOMPARE(w.window.txtYear->text(), QStringLiteral("2007"));
+    QCOMPARE(w.window.elaMsg->caption(), QString());
+    QCOMPARE(ui.boxes.size(), size_t(1));
+    QCOMPARE(ui.boxes[0].text, QStringLiteral("確定要離開嗎?"));
+    QCOMPARE(ui.boxes[0].icon, MessageIcon::Information);
+    QCOMPARE(ui.boxes[0].buttons, MessageButtons::YesNo);
+
+    QTest::mouseClick(w.window.cmdExit, Qt::LeftButton);
+    QVERIFY(w.window.isVisible());
+    QCOMPARE(ui.boxes.size(), size_t(2));
+
+    QSignalSpy ending(&w.window, &fmRZT0301::programEnd);
+    QCOMPARE(ending.count(), 0);
+    ui.yesNoAnswer = MessageAnswer::Yes;
+    QVERIFY(w.window.close());
+    QVERIFY(!w.window.isVisible());
+    QCOMPARE(ending.count(), 1);
+    QCOMPARE(ending[0][0].toInt(), 0);
+}
+
+void MainWindowTest::statusLineFlashesBeepsAndClears()
+{
+    // Records the fill level at every beep.
+    struct Ui : test::ScopedRecordingUi
+    {
+        void beep() override
+        {
+            fillAtBeep << panel->fillLevel();
+            ScopedRecordingUi::beep();
+        }
+        ui::StatusLine *panel = nullptr;
+        QList<int> fillAtBeep;
+    } recording;
+    ui::StatusLine panel;
+    recording.panel = &panel;
+    panel.show();
+
+    ui::DispElaMsg(panel, QStringLiteral("請輸入日期"));
+    QCOMPARE(recording.fillAtBeep, (QList<int> {100, 100}));
+    QCOMPARE(panel.fillLevel(), 0);
+    QCOMPARE(panel.caption(), QStringLiteral("請輸入日期"));
+
+    ui::DispElaMsg(panel, QStringLiteral("once"), 1);
+    QCOMPARE(recording.beeps, 3);
+
+    QTest::mouseClick(&panel, Qt::LeftButton);
+    QCOMPARE(panel.caption(), QString());
+}
+
+void MainWindowTest::showMsgLaysOutItsButtons()
+{
+    frmSure sure;
+    int answer = -1;
+    int barWidth = 0;
+    QRect ok;
+    QRect cancel;
+    bool cancelShown = true;
+    const auto look = [&] {
+        barWidth = sure.buttonBar()->width();
+        ok = sure.okButton()->geometry();
+        cancel = sure.cancelButton()->geometry();
+        cancelShown = sure.cancelButton()->isVisible();
+    };
+
+    whileOpen(sure, [&] {
+        look();
+        sure.okButton()->click();
+    });
+    answer = sure.SHOWMSG(QStringLiteral("找不到分店"), QString(), QStringLiteral("n"), nullptr,
+                          QStringLiteral("好"), QStringLiteral("不要"));
+    QCOMPARE(answer, 1);
+    QVERIFY(!cancelShown);
+    QCOMPARE(ok.left(), (barWidth - ok.width()) / 2);
+    QCOMPARE(sure.okButton()->text(), QStringLiteral("好"));
+
+    // Both buttons: three equal gaps; the captions of the earlier call are gone.
+    whileOpen(sure, [&] {
+        look();
+        sure.cancelButton()->click();
+    });
+    answer = sure.SHOWMSG(QStringLiteral("繼續?"), QStringLiteral("問"), QStringLiteral("Y"));
+    QCOMPARE(answer, 0);
+    QVERIFY(cancelShown);
+    const int gap = (barWidth - ok.width() - cancel.width()) / 3;
+    QCOMPARE(ok.left(), gap);
+    QCOMPARE(cancel.left(), 2 * gap + ok.width());
+    QCOMPARE(sure.okButton()->text(), QStringLiteral("確定"));
+    QCOMPARE(sure.cancelButton()->text(), QStringLiteral("取消"));
+    QCOMPARE(sure.windowTitle(), QStringLiteral("問"));
+}
+
+void MainWindowTest::showMsgHidesABlankMessageAndAnswers()
+{
+    frmSure sure;
+    bool messageShown = true;
+    bool listShown = true;
+    int height = 0;
+    whileOpen(sure, [&] {
+        messageShown = sure.messageArea()->isVisible();
+        listShown = sure.listArea()->isVisible();
+        height = sure.height();
+        QTest::keyClick(&sure, Qt::Key_Escape);
+    });
+    const int answer = sure.SHOWMSG(QStringLiteral("   "), QString(), QStringLiteral("N"), nullptr,
+                                    QStringLiteral("確定"), QStringLiteral("取消"), true);
+    QCOMPARE(answer, 0);
+    QVERIFY(!messageShown);
+    QVERIFY(!listShown);
+    QCOMPARE(height, frmSure::ShortHeightTwips / 15);
+    QVERIFY(sure.isHidden());
+
+    whileOpen(sure, [&] {
+        messageShown = sure.messageArea()->isVisible();
+        height = sure.height();
+        sure.okButton()->click();
+    });
+    QCOMPARE(sure.SHOWMSG(QStringLiteral("已列印完成")), 1);
+    QVERIFY(messageShown);
+    QCOMPARE(height, frmSure::FullHeightTwips / 15);
+    QCOMPARE(sure.messageLabel()->text(), QStringLiteral("已列印完成"));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
