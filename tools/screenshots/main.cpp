@@ -2,10 +2,10 @@
 // suite made by rzt-demo, for the user guide. Runs offscreen; each window is
 // laid out as the program shows it and rendered into OUT/<name>.png.
 
+#include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/HeadOffice.h"
 #include "db/Recordset.h"
-#include "db/Connection.h"
 #include "output/PreviewDocument.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
@@ -79,8 +79,8 @@ int main(int argc, char *argv[])
     using namespace rzt;
     InitGlobal(kSettingsFileName, {suite + QStringLiteral("/BIN"), QStringLiteral("rzt0301")});
     InitMsgDB();
-    const QString hq = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1/DAT/HQ.db")
-                           .arg(suite);
+    const QString hq
+        = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1/DAT/HQ.db").arg(suite);
     if (!ConnectADO(hq, globals().gCnn)) {
         QTextStream(stderr) << "cannot open " << hq << Qt::endl;
         return 4;
