@@ -15,6 +15,7 @@
 #include "shell/startup/MessageCatalogue.h"
 #include "shell/startup/ProgramParameters.h"
 #include "shell/startup/RightsCheck.h"
+#include "ui/WidgetPreviewPresenter.h"
 #include "ui/WidgetUserInterface.h"
 #include "ui/fmRZT0301.h"
 
@@ -86,6 +87,11 @@ int runDesktop(const rzt::ProgramLocation &where)
 
     reports::ReportCriteria criteria;
     std::unique_ptr<ui::fmRZT0301> window;
+    std::unique_ptr<ui::WidgetPreviewPresenter> previews;
+    struct UninstallPreviews
+    {
+        ~UninstallPreviews() { output::setPreviewPresenter(nullptr); }
+    } uninstallPreviews;
     int status = StartupEnded;
     try {
         const bool shown = trap(QStringLiteral("sub_Main"), ShowErrMsg, [&] {
@@ -97,6 +103,8 @@ int runDesktop(const rzt::ProgramLocation &where)
             QObject::connect(window.get(), &ui::fmRZT0301::programEnd, qApp,
                              &QCoreApplication::exit, Qt::DirectConnection);
             widgets.setMainWindow(window.get());
+            previews = std::make_unique<ui::WidgetPreviewPresenter>(window.get());
+            output::setPreviewPresenter(previews.get());
             QString reason;
             if (!SetRight(where.executableName, reason, window.get())) {
                 g.gMsg = reason + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));

@@ -7,4 +7,5 @@ list(APPEND RZT_OUTPUT_SOURCES
     PageRenderer.cpp PageRenderer.h
     PreviewDocument.cpp PreviewDocument.h
     ReportPreview.cpp ReportPreview.h
+    PreviewPresenter.cpp PreviewPresenter.h
     TableFormat.cpp TableFormat.h)

@@ -141,6 +141,15 @@ int frmSure::SHOWMSG(const QString &pvMsg, const QString &pvTitle, const QString
     return shown && m_answer ? 1 : 0;
 }
 
+void frmSure::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Coming to the front lets the window events that wait run, so that
+    // what lies behind the dialog is drawn anew.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        skip([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+}
+
 bool frmSure::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_buttonBar && event->type() == QEvent::Resize)

@@ -8,17 +8,22 @@
 #include "shell/startup/MessageCatalogue.h"
 #include "ui/CriteriaField.h"
 #include "ui/StatusLine.h"
+#include "ui/fmStoreDisp.h"
+#include "ui/frmFgDate.h"
 #include "ui/frmSure.h"
 
 #include "DbTestSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -120,6 +125,8 @@ private Q_SLOTS:
     void statusLineFlashesBeepsAndClears();
     void showMsgLaysOutItsButtons();
     void showMsgHidesABlankMessageAndAnswers();
+    void doubleClickPicksADateIntoBothFields();
+    void storeButtonFillsTheStoreList();
 };
 
 void MainWindowTest::initFormFillsTheCriteria_data()
@@ -501,6 +508,85 @@ void MainWindowTest::showMsgHidesABlankMessageAndAnswers()
     QVERIFY(messageShown);
     QCOMPARE(height, frmSure::FullHeightTwips / 15);
     QCOMPARE(sure.messageLabel()->text(), QStringLiteral("已列印完成"));
+}
+
+void MainWindowTest::doubleClickPicksADateIntoBothFields()
+{
+    Suite suite;
+    Shown shown;
+    bool clicked = false;
+    // Once the calendar is up: 10 March 2006, clicked in the month grid.
+    auto *poll = new QTimer(&shown.window);
+    poll->setInterval(5);
+    connect(poll, &QTimer::timeout, &shown.window, [&clicked, poll] {
+        auto *picker = qobject_cast<ui::frmFgDate *>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        poll->stop();
+        picker->DoCalendar(QDate(2006, 3, 10));
+        auto *grid = picker->findChild<QTableWidget *>(QStringLiteral("fgCal"));
+        for (int row = 0; grid && row < grid->rowCount() && !clicked; ++row) {
+            for (int column = 0; column < grid->columnCount() && !clicked; ++column) {
+                const QTableWidgetItem *item = grid->item(row, column);
+                if (item && item->text() == QLatin1String("10")) {
+                    const QRect cell = grid->visualItemRect(item);
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                    clicked = true;
+                }
+            }
+        }
+        if (picker->isVisible())
+            picker->reject(); // no hang, whatever happened
+    });
+    poll->start();
+
+    QTest::mouseDClick(shown.window.txtDateB, Qt::LeftButton);
+
+    QVERIFY(clicked);
+    QCOMPARE(shown.window.txtDateB->text(), QStringLiteral("95/03/10"));
+    QCOMPARE(shown.window.txtDateE->text(), QStringLiteral("95/03/10"));
+}
+
+void MainWindowTest::storeButtonFillsTheStoreList()
+{
+    Suite suite;
+    for (const char *sql :
+         {"create table Store (StoreID varchar(10), ZoneNo varchar(5), ListNo int, CompNo "
+          "varchar(10))",
+          "insert into Store values ('S02', '01', 2, 'C2')",
+          "insert into Store values ('S01', '01', 1, 'C1')",
+          "insert into Store values ('X01', 'XXX', 1, 'C9')"})
+        globals().gCnn->execute(QLatin1String(sql));
+    Shown shown;
+    bool confirmed = false;
+    // Once the dialog is up: every store, then "確定".
+    auto *poll = new QTimer(&shown.window);
+    poll->setInterval(5);
+    connect(poll, &QTimer::timeout, &shown.window, [&confirmed, poll] {
+        auto *dialog = qobject_cast<ui::fmStoreDisp *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        QTest::mouseClick(dialog->chkSelectStoreAll(), Qt::LeftButton, {},
+                          QPoint(5, dialog->chkSelectStoreAll()->height() / 2));
+        QTest::mouseClick(dialog->cmdOK(), Qt::LeftButton);
+        confirmed = !dialog->isVisible();
+        if (dialog->isVisible())
+            dialog->reject(); // no hang, whatever happened
+    });
+    poll->start();
+
+    QTest::mouseClick(shown.window.cmdSelectStore, Qt::LeftButton);
+
+    QVERIFY(confirmed);
+    QCOMPARE(shown.criteria.fgStore.rowCount(), 3);
+    QCOMPARE(shown.criteria.fgStore.text(1, 0), QStringLiteral("S01"));
+    QCOMPARE(shown.criteria.fgStore.text(2, 0), QStringLiteral("S02"));
+    // The list on the window shows them.
+    const QAbstractItemModel *shownList = shown.window.fgStore->model();
+    QVERIFY(shownList);
+    QCOMPARE(shownList->data(shownList->index(shownList->rowCount() - 1, 0)).toString(),
+             QStringLiteral("S02"));
 }
 
 QTEST_MAIN(MainWindowTest)

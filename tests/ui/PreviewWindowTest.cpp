@@ -3,6 +3,7 @@
 #include "output/ReportPreview.h"
 #include "shell/GlobalSettings.h"
 #include "ui/PageView.h"
+#include "ui/WidgetPreviewPresenter.h"
 #include "ui/frmPrint.h"
 #include "ui/frmVSPBlank.h"
 
@@ -128,6 +129,7 @@ private Q_SLOTS:
     void pdfButton();
     void barDoubleClickSwitchesViewMode();
     void blankWindowsAreIndependent();
+    void presenterShowsReportModalAndBlankModeless();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -514,6 +516,45 @@ void PreviewWindowTest::blankWindowsAreIndependent()
     QCOMPARE(first.preview().PageOnView, 1);
     QCOMPARE(second.preview().PageOnView, 3);
     QCOMPARE(first.preview().document().PagesTotal(), 2);
+}
+
+void PreviewWindowTest::presenterShowsReportModalAndBlankModeless()
+{
+    ui::WidgetPreviewPresenter presenter;
+
+    // One report preview, shown modally until the user closes it.
+    ReportPreview &report = presenter.reportPreview();
+    QCOMPARE(&presenter.reportPreview(), &report);
+    QCOMPARE(report.kind(), ReportPreview::Kind::Report);
+    writeReport(report, 2);
+    QWidget *modal = nullptr;
+    QTimer::singleShot(0, presenter.reportWindow(), [&] {
+        modal = QApplication::activeModalWidget();
+        QTest::keyClick(presenter.reportWindow(), Qt::Key_Escape);
+    });
+    QTimer::singleShot(10000, presenter.reportWindow(),
+                       [&] { presenter.reportWindow()->done(99); });
+    presenter.showReportPreview();
+    QCOMPARE(modal, presenter.reportWindow());
+    QVERIFY(!presenter.reportWindow()->isVisible());
+
+    // A second preview of its own for each run, shown without waiting.
+    ReportPreview &first = presenter.newBlankPreview();
+    ReportPreview &second = presenter.newBlankPreview();
+    QVERIFY(&first != &second);
+    QCOMPARE(second.kind(), ReportPreview::Kind::Blank);
+    writeReport(second, 1);
+    presenter.showBlankPreview(second);
+    frmVSPBlank *shown = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *blank = qobject_cast<frmVSPBlank *>(widget);
+        if (blank && blank->isVisible())
+            shown = blank;
+    }
+    QVERIFY(shown);
+    QCOMPARE(&shown->preview(), &second);
+    QVERIFY(!shown->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 QTEST_MAIN(PreviewWindowTest)

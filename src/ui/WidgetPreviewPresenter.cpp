@@ -1,0 +1,61 @@
+#include "ui/WidgetPreviewPresenter.h"
+
+#include "ui/frmPrint.h"
+#include "ui/frmVSPBlank.h"
+
+namespace rzt::ui {
+
+WidgetPreviewPresenter::WidgetPreviewPresenter(QWidget *parent)
+    : m_parent(parent)
+{ }
+
+WidgetPreviewPresenter::~WidgetPreviewPresenter()
+{
+    // Windows without a parent are ours to delete.
+    if (!m_parent) {
+        delete m_report.data();
+        for (const QPointer<frmVSPBlank> &window : m_blank)
+            delete window.data();
+    }
+}
+
+frmPrint &WidgetPreviewPresenter::report()
+{
+    if (!m_report)
+        m_report = new frmPrint(m_parent);
+    return *m_report;
+}
+
+output::ReportPreview &WidgetPreviewPresenter::reportPreview()
+{
+    return report().preview();
+}
+
+void WidgetPreviewPresenter::showReportPreview()
+{
+    report().showModal();
+}
+
+output::ReportPreview &WidgetPreviewPresenter::newBlankPreview()
+{
+    auto *window = new frmVSPBlank(m_parent);
+    m_blank.emplace_back(window);
+    return window->preview();
+}
+
+frmVSPBlank *WidgetPreviewPresenter::windowOf(const output::ReportPreview &preview) const
+{
+    for (const QPointer<frmVSPBlank> &window : m_blank) {
+        if (window && &window->preview() == &preview)
+            return window.data();
+    }
+    return nullptr;
+}
+
+void WidgetPreviewPresenter::showBlankPreview(output::ReportPreview &preview)
+{
+    if (frmVSPBlank *window = windowOf(preview))
+        window->showModeless();
+}
+
+} // namespace rzt::ui
