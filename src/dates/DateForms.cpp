@@ -3,6 +3,7 @@
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
+#include "shell/Text.h"
 
 #include <QDateTime>
 #include <QLatin1StringView>
@@ -48,19 +49,6 @@ int leadingNumber(QStringView text) noexcept
         value = value * 10 + (c.unicode() - u'0');
     }
     return value;
-}
-
-// The text without leading and trailing blanks. Only spaces count as
-// blanks; a tab or any other white space stays part of the text.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.sliced(begin, end - begin);
 }
 
 QString zeroPadded(int value, int width)
@@ -117,7 +105,7 @@ std::optional<QDate> dateOfValue(const QVariant &value)
             return dateTime.date();
         break;
     case QMetaType::QString:
-        return readDateTimeText(trimBlanks(value.toString()));
+        return readDateTimeText(trimSpaces(value.toString()).toString());
     default:
         break;
     }
@@ -222,7 +210,7 @@ QString DBDateSave(const QString &text)
     QString stored;
     trap(QStringLiteral("DBDateSave"), ShowErrMsg, [&] {
         const QString &calendar = globals().gCalendar;
-        const QString typed = trimBlanks(text);
+        const QString typed = trimSpaces(text).toString();
 
         // The lengths are those of the text as typed, blanks included.
         if (calendar == QLatin1StringView("CC/MM/DD")) {

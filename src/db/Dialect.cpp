@@ -5,6 +5,7 @@
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
+#include "shell/Text.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -106,15 +107,7 @@ QString QuotStr(const QString &text)
 {
     QString value = text;
     skip([&] { value.replace(QLatin1Char('\''), QStringLiteral("''")); });
-    skip([&] {
-        qsizetype first = 0;
-        qsizetype last = value.size();
-        while (first < last && value.at(first) == QLatin1Char(' '))
-            ++first;
-        while (last > first && value.at(last - 1) == QLatin1Char(' '))
-            --last;
-        value = value.mid(first, last - first);
-    });
+    skip([&] { value = trimSpaces(value).toString(); });
     return QLatin1Char('\'') + value + QLatin1Char('\'');
 }
 

@@ -42,7 +42,13 @@ QString schemaScript(const QString &fileName)
 
 QString schemaScript(const QString &name, Backend backend)
 {
-    return schemaScript(name + QLatin1Char('.') + backendSuffix(backend) + QStringLiteral(".sql"));
+    const QString script
+        = schemaScript(name + QLatin1Char('.') + backendSuffix(backend) + QStringLiteral(".sql"));
+    // The head office's statements call month() and year(), which
+    // PostgreSQL lacks: its schema brings them along.
+    if (backend == Backend::Postgres && name == QLatin1String("headoffice"))
+        return schemaScript(QStringLiteral("postgres-functions.sql")) + QLatin1Char('\n') + script;
+    return script;
 }
 
 QStringList schemaScriptNames()

@@ -17,6 +17,8 @@ class Connection;
 //     runScript(cnn, schemaScript(u"headoffice"_s, Backend::Sqlite));
 //
 // The script's text, or a Failure when there is none for name and backend.
+// On PostgreSQL the head-office script begins with postgres-functions.sql,
+// whose month() and year() its statements need.
 QString schemaScript(const QString &name, Backend backend);
 QString schemaScript(const QString &fileName);
 // The names of the built-in scripts ("headoffice.sqlite.sql", ...).

@@ -1,5 +1,7 @@
 #include "output/WorkbookWriter.h"
 
+#include "shell/Text.h"
+
 #include "shell/Failure.h"
 
 #include <QFile>
@@ -20,13 +22,7 @@ namespace {
 
 QStringView workbookCellText(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.sliced(begin, end - begin);
+    return trimSpaces(text);
 }
 
 bool isCharacterEscapeAt(QStringView text, qsizetype at)

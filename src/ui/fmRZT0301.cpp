@@ -1,5 +1,7 @@
 #include "ui/fmRZT0301.h"
 
+#include "ui/Twips.h"
+
 #include "dates/DateForms.h"
 #include "db/Connection.h"
 #include "output/FontFaces.h"
@@ -38,12 +40,6 @@
 namespace rzt::ui {
 
 namespace {
-
-// 15 twips make one pixel at 96 dots per inch.
-constexpr int pixels(int twips)
-{
-    return twips / 15;
-}
 
 constexpr int kHeaderHeight = pixels(495);
 constexpr int kTabWidth = pixels(6150);

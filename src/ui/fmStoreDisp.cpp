@@ -1,5 +1,7 @@
 #include "ui/fmStoreDisp.h"
 
+#include "ui/Twips.h"
+
 #include "output/FontFaces.h"
 #include "shell/FailureRule.h"
 #include "shell/Grid.h"
@@ -22,9 +24,6 @@
 namespace rzt::ui {
 
 namespace {
-
-// Twips to pixels at 96 dots per inch.
-constexpr int TwipsPerPixel = 15;
 
 QColor colourOf(int bgr)
 {
@@ -186,7 +185,7 @@ fmStoreDisp::fmStoreDisp(QWidget *parent)
     m_fgList->setTabKeyNavigation(false);
     m_fgList->setWordWrap(false);
     m_fgList->verticalHeader()->hide();
-    m_fgList->verticalHeader()->setDefaultSectionSize(Grid::DefaultRowHeight / TwipsPerPixel);
+    m_fgList->verticalHeader()->setDefaultSectionSize(pixels(Grid::DefaultRowHeight));
     m_fgList->horizontalHeader()->setStretchLastSection(true);
     m_fgList->horizontalHeader()->setHighlightSections(false);
 
@@ -310,7 +309,7 @@ void fmStoreDisp::showGridLayout()
         m_fgList->setRowHidden(row, gridRow < list.rowCount() && list.isRowHidden(gridRow));
     }
     for (int column = 0; column < m_model->columnCount() && column < list.columnCount(); ++column)
-        m_fgList->setColumnWidth(column, list.columnWidth(column) / TwipsPerPixel);
+        m_fgList->setColumnWidth(column, pixels(list.columnWidth(column)));
 }
 
 void fmStoreDisp::showCurrentRow()

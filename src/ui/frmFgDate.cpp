@@ -1,5 +1,7 @@
 #include "ui/frmFgDate.h"
 
+#include "ui/Twips.h"
+
 #include "dates/DateForms.h"
 #include "output/FontFaces.h"
 #include "shell/ErrorLog.h"
@@ -21,8 +23,6 @@ namespace rzt::ui {
 
 namespace {
 
-// 1440 twips per inch at 96 pixels per inch.
-constexpr int kTwipsPerPixel = 15;
 constexpr int kDaysPerWeek = 7;
 constexpr int kWeekRows = 6;
 
@@ -31,11 +31,6 @@ constexpr int kWeekRows = 6;
 constexpr int kGridWidthPixels = kDaysPerWeek * 40;
 constexpr int kHeaderPixels = 24;
 constexpr int kGridHeightPixels = kHeaderPixels + kWeekRows * 25;
-
-int toPixels(int twips)
-{
-    return twips / kTwipsPerPixel;
-}
 
 } // namespace
 
@@ -244,15 +239,15 @@ void frmFgDate::showMonth()
     const QSignalBlocker blocker(m_fgCal);
 
     QHeaderView *header = m_fgCal->horizontalHeader();
-    header->setFixedHeight(toPixels(grid.rowHeight(0)));
+    header->setFixedHeight(pixels(grid.rowHeight(0)));
     for (int column = 0; column < kDaysPerWeek && column < grid.columnCount(); ++column) {
         m_fgCal->horizontalHeaderItem(column)->setText(grid.text(0, column));
-        m_fgCal->setColumnWidth(column, toPixels(grid.columnWidth(column)));
+        m_fgCal->setColumnWidth(column, pixels(grid.columnWidth(column)));
     }
     for (int row = 0; row < kWeekRows && row + fixedRows < grid.rowCount(); ++row) {
         for (int column = 0; column < kDaysPerWeek && column < grid.columnCount(); ++column)
             m_fgCal->item(row, column)->setText(grid.text(row + fixedRows, column));
-        m_fgCal->setRowHeight(row, toPixels(grid.rowHeight(row + fixedRows)));
+        m_fgCal->setRowHeight(row, pixels(grid.rowHeight(row + fixedRows)));
     }
     // With the heights shared out for five weeks the sixth lies below the
     // grid's edge: keep it out of the keys' way and of the scrolling.

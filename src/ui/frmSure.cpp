@@ -1,5 +1,7 @@
 #include "ui/frmSure.h"
 
+#include "ui/Twips.h"
+
 #include "db/Recordset.h"
 #include "output/FontFaces.h"
 #include "shell/ErrorLog.h"
@@ -18,12 +20,6 @@
 namespace rzt::ui {
 
 namespace {
-
-// 15 twips make one pixel at 96 dots per inch.
-constexpr int pixels(int twips)
-{
-    return twips / 15;
-}
 
 constexpr int kButtonBarHeight = pixels(735);
 constexpr int kButtonWidth = pixels(1215);

@@ -7,6 +7,7 @@ list(APPEND RZT_UI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GridTableModel.h
     ${CMAKE_CURRENT_LIST_DIR}/StatusLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusLine.h
+    ${CMAKE_CURRENT_LIST_DIR}/Twips.h
     ${CMAKE_CURRENT_LIST_DIR}/WidgetUserInterface.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WidgetUserInterface.h
     ${CMAKE_CURRENT_LIST_DIR}/fmRZT0301.cpp

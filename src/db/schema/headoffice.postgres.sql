@@ -5,14 +5,8 @@
 -- DECIMAL(14,2), counts INTEGER. Names are unquoted, so the server keeps
 -- them in lower case and every spelling in the statements finds them.
 
--- month() and year() of a date, as the desktop databases know them; the
--- annual reports group by them.
-CREATE OR REPLACE FUNCTION month(timestamp) RETURNS integer
-    AS 'SELECT CAST(EXTRACT(MONTH FROM $1) AS integer)'
-    LANGUAGE SQL IMMUTABLE;
-CREATE OR REPLACE FUNCTION year(timestamp) RETURNS integer
-    AS 'SELECT CAST(EXTRACT(YEAR FROM $1) AS integer)'
-    LANGUAGE SQL IMMUTABLE;
+-- The month() and year() the annual reports group by come from
+-- postgres-functions.sql, which the schema access puts in front of this.
 
 -- One text value per parameter ("ProdAPP", "CustApp", "LogoFile", ...).
 CREATE TABLE xxPARAM (
