@@ -3,7 +3,7 @@
 //   rzt0301                 the desktop program
 //   rzt0301 report ID ...   one report in batch mode
 
-#include "dates/DateForms.h"
+#include "BatchMode.h"
 #include "db/HeadOffice.h"
 #include "reports/ReportCriteria.h"
 #include "rzt/Version.h"
@@ -21,54 +21,19 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <memory>
 
 namespace {
 
-// Exit statuses of the program (the batch mode's contract).
-enum ExitStatus {
-    Produced = 0,
-    UsageError = 2,
-    RunFailed = 4,
-    StartupEnded = rzt::kStartupEndStatus,
-};
+using namespace rzt::batch;
 
 QTextStream &err()
 {
     static QTextStream stream(stderr);
     return stream;
-}
-
-// The start-up sequence up to the main window: settings, message catalogue,
-// head-office connection, database parameters, rights check. Answers true
-// when the program may go on to its window; a step that ends the program
-// throws ProgramEnd.
-bool startUp(const rzt::ProgramLocation &where)
-{
-    using namespace rzt;
-    GlobalSettings &g = globals();
-    bool mayRun = false;
-    const bool completed = trap(QStringLiteral("sub_Main"), ShowErrMsg, [&] {
-        InitGlobal(kSettingsFileName, where);
-        InitMsgDB();
-        InitGCNT();
-        InitRZT();
-        // The main window is created here once it exists; the rights check
-        // then hides the buttons the user's group may not use.
-        QString reason;
-        if (!SetRight(where.executableName, reason, nullptr)) {
-            g.gMsg = reason + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
-            userInterface().messageBox(g.gMsg, kProgramTitle, MessageIcon::Error,
-                                       MessageButtons::Ok);
-            throw ProgramEnd(StartupEnded);
-        }
-        mayRun = true;
-    });
-    if (!completed)
-        throw ProgramEnd(StartupEnded);
-    return mayRun;
 }
 
 // The desktop program: the start-up sequence with the main window, then
@@ -129,12 +94,18 @@ int runDesktop(const rzt::ProgramLocation &where)
 
 int main(int argc, char *argv[])
 {
-    // The desktop program needs a display (or QT_QPA_PLATFORM=offscreen);
-    // the batch mode and the usage lines do not.
     const bool desktop = argc == 1;
-    std::unique_ptr<QCoreApplication> application = desktop
-        ? std::make_unique<QApplication>(argc, argv)
-        : std::make_unique<QCoreApplication>(argc, argv);
+    const bool batch = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    // The batch mode draws its documents without a display.
+    if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application;
+    if (desktop)
+        application = std::make_unique<QApplication>(argc, argv);
+    else if (batch)
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rzt0301"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(rzt::version::text));
 
@@ -143,18 +114,15 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << "rzt0301 " << rzt::version::text << Qt::endl;
         return Produced;
     }
-    const bool batch = args.value(0) == QLatin1String("report");
-    if (!args.isEmpty() && !batch) {
-        err() << "usage: rzt0301 [report ID [options]] | --version" << Qt::endl;
+    if (!desktop && !batch) {
+        err() << "usage: rzt0301                  the desktop program" << Qt::endl
+              << "       rzt0301 report ID ...   one report in batch mode" << Qt::endl
+              << "       rzt0301 --version" << Qt::endl
+              << batchUsage() << Qt::endl;
         return UsageError;
     }
 
     const rzt::ProgramLocation where = rzt::ProgramLocation::current();
-
-    // A second copy ends at once, silently.
-    rzt::InstanceGuard guard(where.executableName);
-    if (!guard.acquire())
-        return Produced;
 
     // The connections close while the database drivers are still loaded.
     struct ConnectionsReleaser
@@ -162,19 +130,14 @@ int main(int argc, char *argv[])
         ~ConnectionsReleaser() { rzt::releaseConnections(); }
     } releaser;
 
-    if (desktop)
-        return runDesktop(where);
+    // Batch runs have no window: several may run beside each other and
+    // beside the desktop program.
+    if (batch)
+        return runBatch(args.mid(1), where);
 
-    try {
-        startUp(where);
-    } catch (const rzt::ProgramEnd &end) {
-        return end.exitStatus();
-    }
-
-    const rzt::GlobalSettings &g = rzt::globals();
-    err() << "rzt0301 " << rzt::version::text << ": started for user " << g.gUserID << " (group "
-          << g.gGrpID << ", dialect " << g.gDBType << ", today "
-          << rzt::DBDateDisp(QDate::currentDate()) << ")" << Qt::endl;
-    err() << "rzt0301: the batch mode is not built yet: no report can be run." << Qt::endl;
-    return UsageError;
+    // A second copy of the desktop program ends at once, silently.
+    rzt::InstanceGuard guard(where.executableName);
+    if (!guard.acquire())
+        return Produced;
+    return runDesktop(where);
 }

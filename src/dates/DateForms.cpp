@@ -214,11 +214,16 @@ QString DBDateSave(const QString &text)
 
         // The lengths are those of the text as typed, blanks included.
         if (calendar == QLatin1StringView("CC/MM/DD")) {
-            if (text.size() != 8)
+            // Two-digit ROC years, and since 2011 (ROC 100) three-digit ones
+            // as the program itself displays them.
+            const qsizetype yearDigits = text.size() == 8 ? 2
+                : text.size() == 9 && typed.size() == 9   ? 3
+                                                          : 0;
+            if (yearDigits == 0)
                 return;
-            const int year = fromRocYear(leadingNumber(QStringView(typed).left(2)));
-            const QString candidate = QString::number(year) + kStorageSeparator + typed.mid(3, 2)
-                + kStorageSeparator + typed.right(2);
+            const int year = fromRocYear(leadingNumber(QStringView(typed).left(yearDigits)));
+            const QString candidate = QString::number(year) + kStorageSeparator
+                + typed.mid(yearDigits + 1, 2) + kStorageSeparator + typed.right(2);
             if (readDate(candidate))
                 stored = candidate;
         } else if (calendar == QLatin1StringView("YYYY/MM/DD")) {

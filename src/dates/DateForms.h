@@ -68,10 +68,11 @@ QString DBDateDisp(const QVariant &value);
 // The storage text of a date typed in the display form of gCalendar, or ""
 // when the text is empty or not a valid date in that form:
 //  - "CC/MM/DD": the text must be exactly 8 characters long, blanks
-//    included; the ROC year is the number the first two characters start
-//    with, the month is characters 4-5 and the day the last two characters.
-//    The separators themselves are not looked at, so 95-03-15 and 95.03.15
-//    are read like 95/03/15. ROC years therefore go from 1 to 99 only.
+//    included, or 9 without blanks; the ROC year is the number the first
+//    two (three) characters start with, the month the two characters after
+//    the next one and the day the last two characters. The separators
+//    themselves are not looked at, so 95-03-15 and 95.03.15 are read like
+//    95/03/15, and 115/12/12 is 2026/12/12.
 //  - "YYYY/MM/DD": the text must be exactly 10 characters long; a text that
 //    reads as a date is returned as typed (2006-03-15 stays 2006-03-15).
 //  - any other format: "20" is put in front of the text, and the result is

@@ -24,6 +24,9 @@ ReportCriteria::ReportCriteria()
 {
     fgStore.setRowCount(1);
     fgStore.setColumnCount(1);
+    // The work table starts as the window designed it: ten columns. Report F
+    // sizes its export grid by it until report A, B or C lays it out anew.
+    fgList.setColumnCount(kDesignedListColumns);
 }
 
 bool ReportCriteria::InitForm(const QDate &today)

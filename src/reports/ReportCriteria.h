@@ -43,6 +43,8 @@ public:
 
     // --- Work tables the reports fill; never shown -------------------------
 
+    static constexpr int kDesignedListColumns = 10; // fgList's width at start
+
     Grid fgList;
     Grid fgTmp;
     Grid fgDept;

@@ -36,6 +36,9 @@ public:
         = 0;
     // Takes the main window out of use while a report runs, and back.
     virtual void setMainWindowEnabled(bool) { }
+    // A report added a row: rows so far in this run, pages so far. The
+    // batch mode shows it on a terminal; the windows have the hourglass.
+    virtual void reportProgress(int /*rows*/, int /*pages*/) { }
 };
 
 // Writes boxes, status messages and the message dialog's texts to standard

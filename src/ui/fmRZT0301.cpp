@@ -6,6 +6,7 @@
 #include "db/Connection.h"
 #include "output/FontFaces.h"
 #include "reports/ReportCriteria.h"
+#include "reports/Reports.h"
 #include "rzt/Version.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
@@ -541,17 +542,54 @@ void fmRZT0301::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-// The reports fill these in; until then the buttons do nothing.
-void fmRZT0301::cmdPrintRptA_Click() { }
-void fmRZT0301::cmdPrintRptB_Click() { }
-void fmRZT0301::cmdPrintRptC_Click() { }
-void fmRZT0301::cmdPrintRptD_Click() { }
-void fmRZT0301::cmdPrintRptE_Click() { }
-void fmRZT0301::cmdPrintRptF_Click() { }
-void fmRZT0301::cmdPrintRptG_Click() { }
-void fmRZT0301::cmdPrintRptH_Click() { }
-void fmRZT0301::cmdPrintRptQCard_Click() { }
-void fmRZT0301::cmdMVP_DOTKList_Click() { }
+// Each button runs its report on the window's criteria; the report disables
+// the window while it runs and shows its preview through the presenter.
+void fmRZT0301::runReport(reports::ReportId id)
+{
+    if (reports::isBuilt(id))
+        reports::runReport(id, m_criteria);
+}
+
+void fmRZT0301::cmdPrintRptA_Click()
+{
+    runReport(reports::ReportId::A);
+}
+void fmRZT0301::cmdPrintRptB_Click()
+{
+    runReport(reports::ReportId::B);
+}
+void fmRZT0301::cmdPrintRptC_Click()
+{
+    runReport(reports::ReportId::C);
+}
+void fmRZT0301::cmdPrintRptD_Click()
+{
+    runReport(reports::ReportId::D);
+}
+void fmRZT0301::cmdPrintRptE_Click()
+{
+    runReport(reports::ReportId::E);
+}
+void fmRZT0301::cmdPrintRptF_Click()
+{
+    runReport(reports::ReportId::F);
+}
+void fmRZT0301::cmdPrintRptG_Click()
+{
+    runReport(reports::ReportId::G);
+}
+void fmRZT0301::cmdPrintRptH_Click()
+{
+    runReport(reports::ReportId::H);
+}
+void fmRZT0301::cmdPrintRptQCard_Click()
+{
+    runReport(reports::ReportId::QCard);
+}
+void fmRZT0301::cmdMVP_DOTKList_Click()
+{
+    runReport(reports::ReportId::MVP);
+}
 
 void PlaceMainWindow(QWidget &window)
 {

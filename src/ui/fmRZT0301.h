@@ -18,7 +18,8 @@ class QTableView;
 
 namespace rzt::reports {
 class ReportCriteria;
-}
+enum class ReportId;
+} // namespace rzt::reports
 
 namespace rzt::ui {
 
@@ -122,6 +123,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void runReport(reports::ReportId id);
     void buildBands();
     QWidget *buildCriteriaTab();
     QWidget *buildYearTab();

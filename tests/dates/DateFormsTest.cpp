@@ -206,9 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // The year is the number the first two characters start with.
                       SaveCase {u"CC/MM/DD", u"/", u"9x/03/15", u"1920/03/15"},
                       SaveCase {u"CC/MM/DD", u"/", u"xx/03/15", u"1911/03/15"},
-                      // Exactly 8 characters as typed, blanks included.
+                      // Exactly 8 characters as typed, blanks included, or
+                      // 9 without blanks: the program's own dates since 2011.
                       SaveCase {u"CC/MM/DD", u"/", u"5/03/15", u""},
-                      SaveCase {u"CC/MM/DD", u"/", u"100/03/15", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"100/03/15", u"2011/03/15"},
+                      SaveCase {u"CC/MM/DD", u"/", u"115/12/31", u"2026/12/31"},
+                      SaveCase {u"CC/MM/DD", u"/", u"115/02/29", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"1150/03/15", u""},
                       SaveCase {u"CC/MM/DD", u"/", u"95/03/15 ", u""},
                       SaveCase {u"CC/MM/DD", u"/", u" 95/03/15", u""},
                       SaveCase {u"CC/MM/DD", u"/", u"95/3/5", u""},

@@ -1,0 +1,421 @@
+#include "BatchMode.h"
+
+#include "db/HeadOffice.h"
+#include "dialogs/StoreSelection.h"
+#include "output/ExportFiles.h"
+#include "output/PreviewPresenter.h"
+#include "output/ReportPreview.h"
+#include "reports/ReportCriteria.h"
+#include "reports/Reports.h"
+#include "shell/Codepage.h"
+#include "shell/ErrorLog.h"
+#include "shell/FailureRule.h"
+#include "shell/GlobalSettings.h"
+#include "shell/ProgramLocation.h"
+#include "shell/UserInterface.h"
+#include "shell/startup/ButtonHost.h"
+#include "shell/startup/MessageCatalogue.h"
+#include "shell/startup/ProgramParameters.h"
+#include "shell/startup/RightsCheck.h"
+
+#include <QCommandLineParser>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace rzt::batch {
+
+namespace {
+
+void say(const QString &text)
+{
+    const QByteArray bytes = QStringLiteral("rzt0301: %1\n").arg(text).toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// The console, plus a progress line while a report runs when standard error
+// is a terminal. Every message first clears that line.
+class BatchUserInterface : public ConsoleUserInterface
+{
+public:
+    BatchUserInterface()
+        : m_terminal(isatty(STDERR_FILENO) == 1)
+    { }
+    ~BatchUserInterface() override { clearProgress(); }
+
+    void setReport(const QString &id) { m_report = id; }
+
+    MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
+                             MessageButtons buttons) override
+    {
+        clearProgress();
+        return ConsoleUserInterface::messageBox(text, title, icon, buttons);
+    }
+    void statusMessage(const QString &text, int beeps) override
+    {
+        clearProgress();
+        ConsoleUserInterface::statusMessage(text, beeps);
+    }
+    bool messageDialog(const QString &text, const QString &title, bool onlyOk,
+                       const QString &okCaption, const QString &cancelCaption) override
+    {
+        clearProgress();
+        return ConsoleUserInterface::messageDialog(text, title, onlyOk, okCaption, cancelCaption);
+    }
+    void reportProgress(int rows, int pages) override
+    {
+        if (!m_terminal || (m_shown && m_clock.elapsed() < 100))
+            return;
+        m_clock.start();
+        const QByteArray line = QStringLiteral("\rrzt0301: report %1: %2 rows, %3 pages ")
+                                    .arg(m_report)
+                                    .arg(rows)
+                                    .arg(pages)
+                                    .toUtf8();
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+        std::fflush(stderr);
+        m_shown = true;
+    }
+    void clearProgress()
+    {
+        if (!m_shown)
+            return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        m_shown = false;
+    }
+
+private:
+    bool m_terminal;
+    bool m_shown = false;
+    QString m_report;
+    QElapsedTimer m_clock;
+};
+
+// The buttons the rights check hid: the batch mode runs only what the
+// window would offer.
+class HiddenButtons : public ButtonHost
+{
+public:
+    bool hideButton(const QString &name) override
+    {
+        m_hidden.insert(name.toLower());
+        return true;
+    }
+    bool isHidden(const QString &name) const { return m_hidden.contains(name.toLower()); }
+
+private:
+    QSet<QString> m_hidden;
+};
+
+QString buttonOf(reports::ReportId id)
+{
+    using reports::ReportId;
+    switch (id) {
+    case ReportId::QCard:
+        return QStringLiteral("cmdPrintRptQCard");
+    case ReportId::MVP:
+        return QStringLiteral("cmdMVP_DOTKList");
+    default:
+        return QStringLiteral("cmdPrintRpt") + reports::reportIdText(id);
+    }
+}
+
+struct BatchOptions
+{
+    reports::ReportId report = reports::ReportId::F;
+    std::optional<QString> from;
+    std::optional<QString> to;
+    std::optional<QString> year;
+    std::optional<QStringList> stores; // empty list: "all"
+    bool allStores = false;
+    bool addFree = false;
+    bool withHeadOffice = false;
+    QString pdf;
+    QString csv;
+    QString xlsx;
+    std::optional<TextEncoding> csvEncoding;
+};
+
+// Reads the options; answers an error text, or "" when they can be used.
+// Output paths become absolute here, before start-up changes the current
+// folder to the program folder.
+QString parseOptions(const QStringList &arguments, BatchOptions &options)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption year(QStringLiteral("year"), QString(), QStringLiteral("TEXT"));
+    const QCommandLineOption stores(QStringLiteral("stores"), QString(), QStringLiteral("LIST"));
+    const QCommandLineOption addFree(QStringLiteral("add-free"));
+    const QCommandLineOption withHeadOffice(QStringLiteral("with-head-office"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption csv(QStringLiteral("csv"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption csvEncoding(QStringLiteral("csv-encoding"), QString(),
+                                         QStringLiteral("big5|utf-8"));
+    parser.addOptions(
+        {from, to, year, stores, addFree, withHeadOffice, pdf, csv, xlsx, csvEncoding});
+    if (!parser.parse(QStringList {QStringLiteral("rzt0301")} + arguments))
+        return parser.errorText();
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return QStringLiteral("no report named (A B C D E F G H QCARD MVP)");
+    if (positional.size() > 1)
+        return QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1));
+    const auto id = reports::reportIdFromText(positional.first());
+    if (!id)
+        return QStringLiteral("unknown report \"%1\" (A B C D E F G H QCARD MVP)")
+            .arg(positional.first());
+    options.report = *id;
+
+    for (const QCommandLineOption *single :
+         {&from, &to, &year, &stores, &pdf, &csv, &xlsx, &csvEncoding}) {
+        if (parser.values(*single).size() > 1)
+            return QStringLiteral("--%1 given more than once").arg(single->names().first());
+    }
+    if (parser.isSet(from))
+        options.from = parser.value(from);
+    if (parser.isSet(to))
+        options.to = parser.value(to);
+    if (parser.isSet(year))
+        options.year = parser.value(year);
+    if (parser.isSet(stores)) {
+        const QString list = parser.value(stores).trimmed();
+        if (list.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+            options.allStores = true;
+        } else {
+            QStringList codes;
+            for (const QString &code : list.split(u',')) {
+                if (code.trimmed().isEmpty())
+                    return QStringLiteral("--stores: an empty store code in \"%1\"").arg(list);
+                codes << code.trimmed();
+            }
+            options.stores = codes;
+        }
+    }
+    options.addFree = parser.isSet(addFree);
+    options.withHeadOffice = parser.isSet(withHeadOffice);
+
+    const auto output = [&](const QCommandLineOption &option, QString &path) -> QString {
+        if (!parser.isSet(option))
+            return {};
+        const QString value = parser.value(option);
+        if (value.isEmpty())
+            return QStringLiteral("--%1 needs a file name").arg(option.names().first());
+        path = QFileInfo(value).absoluteFilePath();
+        if (QFileInfo(path).isDir())
+            return QStringLiteral("--%1: %2 is a folder").arg(option.names().first(), value);
+        return {};
+    };
+    for (const auto &[option, path] :
+         {std::pair {&pdf, &options.pdf}, std::pair {&csv, &options.csv},
+          std::pair {&xlsx, &options.xlsx}}) {
+        if (const QString error = output(*option, *path); !error.isEmpty())
+            return error;
+    }
+    if (parser.isSet(csvEncoding)) {
+        TextEncoding encoding;
+        if (!parseTextEncoding(parser.value(csvEncoding), &encoding))
+            return QStringLiteral("--csv-encoding: \"%1\" is neither big5 nor utf-8")
+                .arg(parser.value(csvEncoding));
+        options.csvEncoding = encoding;
+    }
+    return {};
+}
+
+// The start-up sequence without the main window: settings, message
+// catalogue, head-office connection, database parameters, rights check.
+// Throws ProgramEnd when it ends the program.
+void startUp(const ProgramLocation &where, ButtonHost &buttons)
+{
+    GlobalSettings &g = globals();
+    const bool completed = trap(QStringLiteral("sub_Main"), ShowErrMsg, [&] {
+        InitGlobal(kSettingsFileName, where);
+        InitMsgDB();
+        InitGCNT();
+        InitRZT();
+        QString reason;
+        if (!SetRight(where.executableName, reason, &buttons)) {
+            g.gMsg = reason + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+            userInterface().messageBox(g.gMsg, kProgramTitle, MessageIcon::Error,
+                                       MessageButtons::Ok);
+            throw ProgramEnd(StartupEnded);
+        }
+    });
+    if (!completed)
+        throw ProgramEnd(StartupEnded);
+}
+
+// Every store of every listed zone, as the store dialog gives them with
+// "選擇所有的分店".
+bool selectAllStores(reports::ReportCriteria &criteria)
+{
+    dialogs::StoreSelection selection;
+    selection.load();
+    return selection.selectStoreToGrid(criteria.fgStore, [&] {
+        return selection.selectStore([&] {
+            selection.selectAllClicked(true);
+            selection.okClicked();
+        });
+    });
+}
+
+// The criteria as the user would leave them in the window: the start
+// values, then each option's text through its field's check. Answers false
+// when a check refused a text (its message is written).
+bool fillCriteria(const BatchOptions &options, reports::ReportCriteria &criteria)
+{
+    criteria.InitForm(QDate::currentDate());
+    if (options.from) {
+        QString text = *options.from;
+        if (!reports::ReportCriteria::checkDateField(text, QStringLiteral("txtDateB_Validate")))
+            return false;
+        criteria.txtDateB = text;
+    }
+    if (options.to) {
+        QString text = *options.to;
+        if (!reports::ReportCriteria::checkDateField(text, QStringLiteral("txtDateE_Validate")))
+            return false;
+        criteria.txtDateE = text;
+    }
+    if (options.year) {
+        if (!reports::ReportCriteria::checkYearField(*options.year))
+            return false;
+        criteria.txtYear = *options.year;
+    }
+    criteria.clearStores();
+    if (options.allStores) {
+        selectAllStores(criteria);
+    } else if (options.stores) {
+        for (const QString &code : *options.stores) {
+            criteria.fgStore.appendRow(QString());
+            criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, code);
+        }
+    }
+    criteria.chkAddFree = options.addFree;
+    criteria.chkInvDetailWithRZT = options.withHeadOffice;
+    return true;
+}
+
+// Writes the asked files from the preview the report filled. Answers
+// whether all of them were written; failures are logged and shown.
+bool writeOutputs(const BatchOptions &options, const output::ReportPreview &preview,
+                  output::ExportWindow window)
+{
+    bool written = true;
+    if (!options.pdf.isEmpty()) {
+        written &= trap(QStringLiteral("rzt0301_SavePdf"), ShowErrMsg,
+                        [&] { preview.savePdf(options.pdf); });
+        if (written)
+            say(QStringLiteral("wrote %1").arg(options.pdf));
+    }
+    if (!options.csv.isEmpty()) {
+        const bool ok = options.csvEncoding
+            ? output::saveCsvClicked(window, preview.ExportGrid(), options.csv,
+                                     *options.csvEncoding)
+            : output::saveCsvClicked(window, preview.ExportGrid(), options.csv);
+        if (ok)
+            say(QStringLiteral("wrote %1").arg(options.csv));
+        written &= ok;
+    }
+    if (!options.xlsx.isEmpty()) {
+        const bool ok = output::saveXlsClicked(window, preview.ExportGrid(), options.xlsx);
+        if (ok)
+            say(QStringLiteral("wrote %1").arg(options.xlsx));
+        written &= ok;
+    }
+    return written;
+}
+
+} // namespace
+
+QString batchUsage()
+{
+    return QStringLiteral(
+        "usage: rzt0301 report ID [--from TEXT] [--to TEXT] [--year TEXT] [--stores LIST|all]\n"
+        "                         [--add-free] [--with-head-office]\n"
+        "                         [--pdf FILE] [--csv FILE] [--xlsx FILE] "
+        "[--csv-encoding big5|utf-8]\n"
+        "  ID: A B C D E F G H QCARD MVP (any case)");
+}
+
+int runBatch(const QStringList &arguments, const ProgramLocation &where)
+{
+    BatchOptions options;
+    if (const QString error = parseOptions(arguments, options); !error.isEmpty()) {
+        say(error);
+        std::fputs(qPrintable(batchUsage() + QLatin1Char('\n')), stderr);
+        return UsageError;
+    }
+    const QString id = reports::reportIdText(options.report);
+    if (!reports::isBuilt(options.report)) {
+        say(QStringLiteral("report %1 is not available in this version yet").arg(id));
+        return UsageError;
+    }
+
+    BatchUserInterface console;
+    console.setReport(id);
+    setUserInterface(&console);
+    output::BatchPreviewPresenter previews;
+    output::setPreviewPresenter(&previews);
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            output::setPreviewPresenter(nullptr);
+            setUserInterface(nullptr);
+        }
+    } uninstall;
+
+    HiddenButtons hidden;
+    try {
+        startUp(where, hidden);
+    } catch (const ProgramEnd &end) {
+        return end.exitStatus();
+    }
+    if (hidden.isHidden(buttonOf(options.report))) {
+        say(QStringLiteral("group %1 may not run report %2").arg(globals().gGrpID, id));
+        return StartupEnded;
+    }
+
+    reports::ReportCriteria criteria;
+    if (!fillCriteria(options, criteria))
+        return StoppedAtCheck;
+    if (options.report == reports::ReportId::QCard && !criteria.showsQCardReport()) {
+        say(QStringLiteral("report QCARD is offered only where parameter CustApp is \"SP\""));
+        return UsageError;
+    }
+
+    switch (reports::runReport(options.report, criteria)) {
+    case reports::RunOutcome::Stopped:
+        return StoppedAtCheck;
+    case reports::RunOutcome::Failed:
+        say(QStringLiteral("report %1 failed; see %2").arg(id, globals().gErrFile));
+        return RunFailed;
+    case reports::RunOutcome::Produced:
+        break;
+    }
+
+    const bool blank = options.report == reports::ReportId::H;
+    if (blank && previews.blankPreviews().empty()) {
+        say(QStringLiteral("report %1 made no document").arg(id));
+        return RunFailed;
+    }
+    const output::ReportPreview &preview
+        = blank ? *previews.blankPreviews().back() : previews.reportPreview();
+    if (!writeOutputs(options, preview,
+                      blank ? output::ExportWindow::VSPBlank : output::ExportWindow::Print))
+        return RunFailed;
+    return Produced;
+}
+
+} // namespace rzt::batch

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStringList>
+
+namespace rzt {
+struct ProgramLocation;
+}
+
+namespace rzt::batch {
+
+// Exit statuses of the program: the batch mode's contract.
+enum ExitStatus {
+    Produced = 0, // the report was produced (or the desktop program ended normally)
+    UsageError = 2, // the command line cannot be used, or the report is not available
+    StoppedAtCheck = 3, // a check refused the criteria; its message was written
+    RunFailed = 4, // the run failed; the error log tells why
+    StartupEnded = 5, // start-up ended the program (connection, rights)
+};
+
+// rzt0301 report ID [options]: arguments are those after "report". Runs the
+// start-up without windows, fills the criteria from the options, runs the
+// report through the same code as its button and writes the document and
+// the export grid to the files asked for. Messages go to standard error.
+// Answers the exit status.
+int runBatch(const QStringList &arguments, const ProgramLocation &where);
+
+// The usage text of the batch mode.
+QString batchUsage();
+
+} // namespace rzt::batch

@@ -1,0 +1,206 @@
+#include "reports/ReportRun.h"
+
+#include "dates/DateForms.h"
+#include "db/Connection.h"
+#include "db/Dialect.h"
+#include "output/PreviewPresenter.h"
+#include "output/ReportPreview.h"
+#include "shell/ErrorLog.h"
+#include "shell/Failure.h"
+#include "shell/FailureRule.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Numbers.h"
+#include "shell/UserInterface.h"
+
+#include <QFileInfo>
+
+namespace rzt::reports {
+
+namespace {
+
+constexpr double kHeadingPoints = 12;
+constexpr int kLeft = 0;
+
+// The program id of the page footer: the executable's name without its
+// extension.
+QString programName()
+{
+    const QString name = globals().program.executableName;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+} // namespace
+
+ReportRun::ReportRun(ReportCriteria &criteria, const FrameSettings &settings)
+    : m_criteria(criteria)
+    , m_settings(settings)
+{ }
+
+output::ReportPreview &ReportRun::preview() const
+{
+    return output::previewPresenter().reportPreview();
+}
+
+output::PreviewDocument &ReportRun::document() const
+{
+    return preview().document();
+}
+
+bool ReportRun::checkDateRange()
+{
+    m_dateB = DBDateSave(m_criteria.txtDateB);
+    m_dateE = DBDateSave(m_criteria.txtDateE);
+    if (m_dateB.isEmpty() || m_dateE.isEmpty()) {
+        stop(QStringLiteral("請輸入統計日期"));
+        return false;
+    }
+    // The storage form has a fixed width, so text order is date order.
+    if (m_dateB > m_dateE) {
+        stop(QStringLiteral("日期輸入錯誤"));
+        return false;
+    }
+    return true;
+}
+
+bool ReportRun::checkStores()
+{
+    if (m_criteria.fgStore.rowCount() > 1)
+        return true;
+    stop(m_settings.noStoreMessage);
+    return false;
+}
+
+void ReportRun::stop(const QString &message)
+{
+    DispElaMsg(message);
+    leaveBusy();
+    m_outcome = RunOutcome::Stopped;
+}
+
+QStringList ReportRun::storeCodes() const
+{
+    QStringList codes;
+    const Grid &stores = m_criteria.fgStore;
+    for (int row = 1; row < stores.rowCount(); ++row)
+        codes << stores.text(row, 0);
+    return codes;
+}
+
+QString ReportRun::storeListText() const
+{
+    QStringList literals;
+    for (const QString &code : storeCodes())
+        literals << QuotStr(code);
+    return literals.join(u',');
+}
+
+void ReportRun::enterBusy()
+{
+    userInterface().setBusyPointer(true);
+    userInterface().setMainWindowEnabled(false);
+}
+
+void ReportRun::leaveBusy()
+{
+    userInterface().setBusyPointer(false);
+    userInterface().setMainWindowEnabled(true);
+}
+
+void ReportRun::preparePreview()
+{
+    output::ReportPreview &frm = preview();
+    frm.ResetPage(m_settings.exportColumns);
+    frm.fvHeader = m_settings.title;
+    frm.AddFGLine(m_settings.title);
+    frm.fvProgID = programName() + m_settings.tag;
+
+    output::PreviewDocument &doc = frm.document();
+    doc.PageOrientation = m_settings.orientation;
+    if (m_settings.leftMargin)
+        doc.LeftMargin = *m_settings.leftMargin;
+    if (m_settings.rightMargin)
+        doc.RightMargin = *m_settings.rightMargin;
+    doc.TableSeparators = QStringLiteral("|;");
+    doc.BeginDocument();
+}
+
+void ReportRun::writeHeading(const QStringList &lines)
+{
+    output::ReportPreview &frm = preview();
+    output::PreviewDocument &doc = frm.document();
+    doc.FontPoints = kHeadingPoints;
+    doc.TextAlignment = kLeft;
+    for (const QString &line : lines) {
+        doc.WriteParagraph(line);
+        frm.AddFGLine(line);
+    }
+    doc.CursorY += m_settings.headingGap;
+}
+
+void ReportRun::beginTable(const QString &format, const QString &titles,
+                           std::optional<int> titleShade)
+{
+    m_format = format;
+    m_titles = titles;
+    output::PreviewDocument &doc = document();
+    doc.FontPoints = m_settings.tableFontPoints;
+    if (m_settings.tableAlignment)
+        doc.TextAlignment = *m_settings.tableAlignment;
+    doc.AddTableRows(m_format, QString(), m_titles, std::nullopt, titleShade, true);
+    preview().AddFGLine(m_titles);
+}
+
+void ReportRun::addRow(const QString &line, std::optional<int> headerShade)
+{
+    output::PreviewDocument &doc = document();
+    doc.AddTableRows(m_format, m_titles, line, headerShade, std::nullopt, true);
+    preview().AddFGLine(line);
+    userInterface().reportProgress(++m_rows, doc.PagesTotal());
+}
+
+void ReportRun::finishDocument()
+{
+    document().FinishDocument();
+}
+
+void ReportRun::showPreview()
+{
+    output::previewPresenter().showReportPreview();
+    m_outcome = RunOutcome::Produced;
+}
+
+void ReportRun::finish()
+{
+    finishDocument();
+    userInterface().setBusyPointer(false);
+    showPreview();
+    leaveBusy();
+}
+
+db::Recordset ReportRun::execute(const QString &sql)
+{
+    GlobalSettings &g = globals();
+    g.gSQL = sql;
+    if (!g.gCnn)
+        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("Object variable not set"));
+    return g.gCnn->execute(g.gSQL);
+}
+
+RunOutcome runReport(ReportCriteria &criteria, const FrameSettings &settings,
+                     const std::function<void(ReportRun &)> &body)
+{
+    ReportRun run(criteria, settings);
+    const bool completed = trap(
+        settings.label, ShowErrMsg, [&] { body(run); },
+        [] { userInterface().setBusyPointer(false); },
+        [] { userInterface().setMainWindowEnabled(true); });
+    return completed ? run.outcome() : RunOutcome::Failed;
+}
+
+double fieldNumber(const db::Recordset &rs, const QString &field)
+{
+    return leadingNumber(rs.text(field));
+}
+
+} // namespace rzt::reports

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "reports/ReportRun.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace rzt::reports {
+
+class ReportCriteria;
+
+// The reports of the main window, by the letter or name of their button.
+enum class ReportId { A, B, C, D, E, F, G, H, QCard, MVP };
+
+// "A" … "H", "QCARD", "MVP", in any case; nothing for anything else.
+std::optional<ReportId> reportIdFromText(const QString &text);
+// "A" … "H", "QCARD", "MVP".
+QString reportIdText(ReportId id);
+
+// Whether the report can be run yet.
+bool isBuilt(ReportId id);
+
+// One run of a built report on the criteria, as its button runs it.
+RunOutcome runReport(ReportId id, ReportCriteria &criteria);
+
+// --- The reports ------------------------------------------------------------
+
+// Report F: check amount, net sales, customers and net per customer of each
+// selected store over the date range, with a total line.
+RunOutcome printPeriodRevenue(ReportCriteria &criteria);
+
+// Reports B (net sales) and C (order amount plus service charge): one line
+// per selected store with twelve months and the year total, for the year
+// of txtYear, with a total line.
+enum class AnnualAmount { Net, Gross };
+RunOutcome printAnnualRevenue(ReportCriteria &criteria, AnnualAmount amount);
+
+// Report G: discounts of the selected stores over the date range, by the
+// reason on the checks, store by store, each reason with a sub-total.
+RunOutcome printDiscountStatistics(ReportCriteria &criteria);
+
+// The Q-card members of the selected stores whose card was used on no
+// check of those stores over the date range.
+RunOutcome printDormantQCardMembers(ReportCriteria &criteria);
+
+} // namespace rzt::reports
