@@ -1,0 +1,245 @@
+// The report buttons of the main window: the run frame's checks, the busy
+// state and the modal preview, as the user meets them.
+
+#include "ui/fmRZT0301.h"
+
+#include "db/Connection.h"
+#include "db/Schema.h"
+#include "output/ReportPreview.h"
+#include "reports/ReportCriteria.h"
+#include "shell/GlobalSettings.h"
+#include "ui/CriteriaField.h"
+#include "ui/StatusLine.h"
+#include "ui/WidgetPreviewPresenter.h"
+#include "ui/WidgetUserInterface.h"
+#include "ui/frmPrint.h"
+
+#include "DbTestSupport.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace rzt;
+using rzt::ui::fmRZT0301;
+
+namespace {
+
+// A head office with two stores' daily sales in March 2006, shown with ROC
+// dates; the window with its real user interface and preview window.
+class ReportWindow
+{
+public:
+    ReportWindow()
+        : window(criteria)
+        , previews(&window)
+    {
+        GlobalSettings &g = globals();
+        g.gCalendar = QStringLiteral("CC/MM/DD");
+        g.gDateSep = QStringLiteral("/");
+        g.gAmtFmt = QStringLiteral("#,##0");
+        g.program.executableName = QStringLiteral("rzt0301");
+        const QString office = folder.path(QStringLiteral("DAT/HQ.db"));
+        test::makeSqliteFile(office,
+                             db::schemaScript(QStringLiteral("headoffice"), db::Backend::Sqlite));
+        g.gCnn = std::make_shared<db::Connection>(QStringLiteral("Provider=SQLite;Data Source=")
+                                                  + office);
+        g.gCnn->open();
+        g.gDBType = QStringLiteral("SQL_DB");
+        g.gDateQuote = QStringLiteral("'");
+        g.gCnn->execute(QStringLiteral(
+            "insert into DSales (StoreID, OPDate, SalesNet, CheckAmt, CustTotal) values "
+            "('S01', '2006/03/01 00:00:00', 1000, 1100, 3),"
+            "('S02', '2006/03/02 00:00:00', 500, 500, 0)"));
+
+        widgets.setMainWindow(&window);
+        setUserInterface(&widgets);
+        output::setPreviewPresenter(&previews);
+        window.Form_Load(QDate(2006, 3, 15));
+        window.show();
+    }
+    ~ReportWindow()
+    {
+        output::setPreviewPresenter(nullptr);
+        setUserInterface(nullptr);
+        widgets.setMainWindow(nullptr);
+        releaseConnections();
+    }
+
+    void selectStores(const QStringList &codes)
+    {
+        criteria.clearStores();
+        for (const QString &code : codes) {
+            criteria.fgStore.appendRow(QString());
+            criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, code);
+        }
+    }
+
+    // Presses button; when a modal window comes up, seen runs and the
+    // window is closed. Answers whether one came up.
+    bool press(QPushButton *button, const std::function<void(QWidget *)> &seen = {})
+    {
+        bool opened = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            poll.stop();
+            opened = true;
+            if (seen)
+                seen(modal);
+            modal->close();
+        });
+        poll.start();
+        button->click();
+        poll.stop();
+        return opened;
+    }
+
+    bool busyPointer() const { return QApplication::overrideCursor() != nullptr; }
+    output::ReportPreview &preview() { return previews.reportPreview(); }
+
+    test::SuiteFolder folder;
+    reports::ReportCriteria criteria;
+    ui::WidgetUserInterface widgets;
+    fmRZT0301 window;
+    ui::WidgetPreviewPresenter previews;
+};
+
+} // namespace
+
+class ReportWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void checksStopTheRunInTheirOrder_data();
+    void checksStopTheRunInTheirOrder();
+    void reportShowsItsPreviewModally();
+    void exportWidthFollowsTheAnnualReport();
+    void failureIsReportedAndTheWindowComesBack();
+};
+
+void ReportWindowTest::checksStopTheRunInTheirOrder_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("stores");
+    QTest::addColumn<QString>("message");
+    // The date checks come before the store check.
+    QTest::newRow("empty begin date") << ""
+                                      << "95/03/31" << false << "請輸入統計日期";
+    QTest::newRow("invalid end date") << "95/03/01"
+                                      << "95/02/30" << false << "請輸入統計日期";
+    QTest::newRow("dates out of order") << "95/03/31"
+                                        << "95/03/01" << false << "日期輸入錯誤";
+    QTest::newRow("no store") << "95/03/01"
+                              << "95/03/31" << false << "請選擇分店";
+}
+
+void ReportWindowTest::checksStopTheRunInTheirOrder()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, stores);
+    QFETCH(QString, message);
+    ReportWindow w;
+    w.criteria.txtDateB = from;
+    w.criteria.txtDateE = to;
+    if (stores)
+        w.selectStores({QStringLiteral("S01")});
+    w.preview().ResetPage(3);
+    w.preview().AddFGLine(QStringLiteral("earlier report"));
+
+    QVERIFY(!w.press(w.window.cmdPrintRptF));
+    QCOMPARE(w.window.elaMsg->caption(), message);
+    QVERIFY(w.window.isEnabled());
+    QVERIFY(!w.busyPointer());
+    // The preview was not touched.
+    QCOMPARE(w.preview().ExportGrid().text(0, 0), QStringLiteral("earlier report"));
+}
+
+void ReportWindowTest::reportShowsItsPreviewModally()
+{
+    ReportWindow w;
+    w.criteria.txtDateB = QStringLiteral("95/03/01");
+    w.criteria.txtDateE = QStringLiteral("95/03/01");
+    w.selectStores({QStringLiteral("S01"), QStringLiteral("S02")});
+
+    bool mainWindowEnabled = true;
+    QString shownLine;
+    QVERIFY(w.press(w.window.cmdPrintRptF, [&](QWidget *modal) {
+        QVERIFY(qobject_cast<ui::frmPrint *>(modal));
+        mainWindowEnabled = w.window.isEnabled();
+        shownLine = w.preview().ExportGrid().text(3, 1);
+    }));
+    QVERIFY(!mainWindowEnabled);
+    // One day: only S01's first day counts; average 1000 / 3 shown whole.
+    QCOMPARE(shownLine, QStringLiteral("1,100"));
+    const Grid &lines = w.preview().ExportGrid();
+    QCOMPARE(lines.text(3, 4), QStringLiteral("333"));
+    QCOMPARE(lines.text(4, 1), QStringLiteral("0"));
+    QVERIFY(w.window.isEnabled());
+    QVERIFY(!w.busyPointer());
+    QCOMPARE(w.preview().fvProgID, QStringLiteral("rzt0301(F)"));
+}
+
+void ReportWindowTest::exportWidthFollowsTheAnnualReport()
+{
+    ReportWindow w;
+    w.criteria.txtDateB = QStringLiteral("95/03/01");
+    w.criteria.txtDateE = QStringLiteral("95/03/31");
+    w.criteria.txtYear = QStringLiteral("95");
+    w.selectStores({QStringLiteral("S01"), QStringLiteral("S02")});
+
+    QVERIFY(w.press(w.window.cmdPrintRptF));
+    QCOMPARE(w.preview().ExportGrid().columnCount(), 10);
+
+    QVERIFY(w.press(w.window.cmdPrintRptB));
+    QCOMPARE(w.preview().ExportGrid().columnCount(), 14);
+    QCOMPARE(w.preview().ExportGrid().text(3, 3), QStringLiteral("1,000"));
+    QCOMPARE(w.preview().ExportGrid().text(5, 13), QStringLiteral("1,500"));
+    QVERIFY(w.window.isEnabled());
+    QVERIFY(!w.busyPointer());
+
+    QVERIFY(w.press(w.window.cmdPrintRptF));
+    const Grid &lines = w.preview().ExportGrid();
+    QCOMPARE(lines.columnCount(), 14);
+    QCOMPARE(lines.text(5, 0), QStringLiteral("合計"));
+    QCOMPARE(lines.text(5, 2), QStringLiteral("1,500"));
+    QVERIFY(lines.text(5, 5).isEmpty());
+}
+
+void ReportWindowTest::failureIsReportedAndTheWindowComesBack()
+{
+    ReportWindow w;
+    w.criteria.txtDateB = QStringLiteral("95/03/01");
+    w.criteria.txtDateE = QStringLiteral("95/03/31");
+    w.selectStores({QStringLiteral("S01")});
+    globals().gCnn->execute(QStringLiteral("drop table DSales"));
+
+    QString boxText;
+    bool busyMeanwhile = false;
+    QVERIFY(w.press(w.window.cmdPrintRptF, [&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        boxText = box->text();
+        busyMeanwhile = !w.window.isEnabled();
+    }));
+    QVERIFY(boxText.contains(QStringLiteral("fmRZT0301_cmdPrintRptF_Click")));
+    QVERIFY(busyMeanwhile);
+    QVERIFY(w.window.isEnabled());
+    QVERIFY(!w.busyPointer());
+    QVERIFY(w.folder.errorLog().contains(QStringLiteral("fmRZT0301_cmdPrintRptF_Click")));
+}
+
+QTEST_MAIN(ReportWindowTest)
+#include "ReportWindowTest.moc"
