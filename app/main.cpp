@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -90,6 +91,21 @@ int runDesktop(const rzt::ProgramLocation &where)
     return status;
 }
 
+// Qt's notices that say nothing to a batch user: the offscreen platform's
+// lack of window hints, and a session without a runtime folder.
+QtMessageHandler qtHandler = nullptr;
+void quietBatchMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg
+        && (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))
+            || text.startsWith(QLatin1String("This plugin does not support"))))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -99,6 +115,8 @@ int main(int argc, char *argv[])
     // The batch mode draws its documents without a display.
     if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (batch)
+        qtHandler = qInstallMessageHandler(quietBatchMessages);
     std::unique_ptr<QCoreApplication> application;
     if (desktop)
         application = std::make_unique<QApplication>(argc, argv);
