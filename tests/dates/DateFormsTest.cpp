@@ -343,12 +343,12 @@ TEST_F(DateFormsTest, DisplayedDatesAreStoredAgain)
     }
 }
 
-TEST_F(DateFormsTest, RocDatesFrom2011AreShownButNotAccepted)
+TEST_F(DateFormsTest, RocDatesFrom2011ReadBackAsShown)
 {
     useFormat(s(u"CC/MM/DD"));
     const QString shown = DBDateDisp(QDate(2011, 1, 5));
     EXPECT_EQ(shown, s(u"100/01/05"));
-    EXPECT_EQ(DBDateSave(dateAddSep(shown)), QString());
+    EXPECT_EQ(DBDateSave(dateAddSep(shown)), s(u"2011/01/05"));
     EXPECT_EQ(DBDateSave(s(u"99/12/31")), s(u"2010/12/31"));
 }
 

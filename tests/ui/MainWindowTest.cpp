@@ -340,10 +340,12 @@ void MainWindowTest::refusedCheckKeepsTheClickFromTheButton()
     QCOMPARE(ui.statusMessages.size(), 1);
 
     // Once the text is right, the same click presses the button.
+    // (Report F then stops at its store check.)
     w.window.txtDateB->setText(QStringLiteral("95/02/28"));
     QTest::mouseClick(w.window.cmdPrintRptF, Qt::LeftButton);
     QCOMPARE(pressed.count(), 1);
-    QCOMPARE(ui.statusMessages.size(), 1);
+    QCOMPARE(ui.statusMessages,
+             QStringList({ui.statusMessages.first(), QStringLiteral("請選擇分店")}));
 
     // The tabs wait for the check too.
     w.window.txtDateB->setFocus();
@@ -351,7 +353,7 @@ void MainWindowTest::refusedCheckKeepsTheClickFromTheButton()
     QTabBar *tabs = w.window.tabPage->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     QCOMPARE(w.window.tabPage->currentIndex(), 0);
-    QCOMPARE(ui.statusMessages.size(), 2);
+    QCOMPARE(ui.statusMessages.size(), 3);
 }
 
 void MainWindowTest::storeAndExitButtonsSkipTheCheck()

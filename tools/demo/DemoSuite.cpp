@@ -335,7 +335,19 @@ void DemoSuite::writeHeadOfficeAndStores()
                 fail(QStringLiteral("PostgreSQL %1").arg(settings.databaseName), db.lastError());
             const QStringList statements
                 = schemaStatements(QStringLiteral("headoffice"), SchemaDialect::Postgres);
-            const QStringList present = db.tables();
+            // Only the schema the tables go to counts: QSqlDatabase::tables()
+            // lists those of every schema on the search path and beyond.
+            QStringList present;
+            {
+                QSqlQuery current(db);
+                if (!current.exec(QStringLiteral("select table_name from "
+                                                 "information_schema.tables where table_schema = "
+                                                 "current_schema()")))
+                    fail(QStringLiteral("PostgreSQL %1").arg(settings.databaseName),
+                         current.lastError());
+                while (current.next())
+                    present << current.value(0).toString();
+            }
             QStringList clashing;
             for (const QString &table : createdTables(statements)) {
                 if (present.contains(table, Qt::CaseInsensitive))

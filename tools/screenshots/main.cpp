@@ -5,10 +5,11 @@
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/HeadOffice.h"
-#include "db/Recordset.h"
-#include "output/PreviewDocument.h"
+#include "dialogs/StoreSelection.h"
+#include "output/PreviewPresenter.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
+#include "reports/Reports.h"
 #include "shell/GlobalSettings.h"
 #include "shell/startup/MessageCatalogue.h"
 #include "ui/fmRZT0301.h"
@@ -33,34 +34,36 @@ bool save(QWidget &window, const QString &folder, const char *name)
     return ok;
 }
 
-// A document of several pages from the demo data, built the way the reports
-// build theirs: the daily turnover of every store over the last days.
-void buildSampleDocument(rzt::output::ReportPreview &preview)
+// Shows the report preview by taking its picture: each report run on the
+// demo data ends in a picture of its preview window.
+class PicturePresenter : public rzt::output::PreviewPresenter
 {
-    using namespace rzt;
-    preview.load();
-    preview.ResetPage(4);
-    preview.fvHeader = QStringLiteral("每日營業額一覽");
-    preview.fvProgID = QStringLiteral("rzt0301");
-    output::PreviewDocument &doc = preview.document();
-    doc.TableSeparators = QStringLiteral("|;");
-    doc.BeginDocument();
-    doc.WriteParagraph(QStringLiteral("統計日期: 最近營業日"));
-    const QString format = QStringLiteral("<1400|^1600|>1800|>1200;");
-    const QString header = QStringLiteral("店別|營業日|營業淨額|客數;");
-    doc.AddTableRows(format, QString(), header, 0xC0C0C0);
-    db::Recordset rs = globals().gCnn->execute(QStringLiteral(
-        "select StoreID, OPDate, SalesNet, CustTotal from DSales order by OPDate desc, StoreID"));
-    QString body;
-    for (int row = 0; !rs.eof() && row < 160; ++row, rs.moveNext()) {
-        body += rs.text(QStringLiteral("StoreID")) + QLatin1Char('|')
-            + rs.text(QStringLiteral("OPDate")) + QLatin1Char('|')
-            + rs.text(QStringLiteral("SalesNet")) + QLatin1Char('|')
-            + rs.text(QStringLiteral("CustTotal")) + QLatin1Char(';');
+public:
+    PicturePresenter(rzt::ui::frmPrint &window, QString folder)
+        : m_window(window)
+        , m_folder(std::move(folder))
+    { }
+
+    void setName(const char *name) { m_name = name; }
+    bool allSaved() const { return m_saved; }
+
+    rzt::output::ReportPreview &reportPreview() override { return m_window.preview(); }
+    void showReportPreview() override
+    {
+        m_window.refresh();
+        m_window.resize(1100, 820);
+        m_saved = save(m_window, m_folder, m_name) && m_saved;
     }
-    doc.AddTableRows(format, header, body, 0xC0C0C0, std::nullopt, true);
-    doc.FinishDocument();
-}
+    rzt::output::ReportPreview &newBlankPreview() override { return m_batch.newBlankPreview(); }
+    void showBlankPreview(rzt::output::ReportPreview &) override { }
+
+private:
+    rzt::ui::frmPrint &m_window;
+    QString m_folder;
+    const char *m_name = "preview";
+    bool m_saved = true;
+    rzt::output::BatchPreviewPresenter m_batch;
+};
 
 } // namespace
 
@@ -109,12 +112,24 @@ int main(int argc, char *argv[])
     calendar.DoCalendar(QDate::currentDate());
     ok = save(calendar, out, "calendar") && ok;
 
+    // Reports F (this month) and B (this year) over every store, run as
+    // their buttons run them.
+    criteria.InitForm(QDate::currentDate());
+    selection.selectStoreToGrid(criteria.fgStore, [&] {
+        return selection.selectStore([&] {
+            selection.selectAllClicked(true);
+            selection.okClicked();
+        });
+    });
     ui::frmPrint preview(&main);
-    buildSampleDocument(preview.preview());
-    preview.preview().nextPage();
-    preview.refresh();
-    preview.resize(1100, 820);
-    ok = save(preview, out, "preview") && ok;
+    PicturePresenter pictures(preview, out);
+    output::setPreviewPresenter(&pictures);
+    pictures.setName("preview");
+    ok = reports::runReport(reports::ReportId::F, criteria) == reports::RunOutcome::Produced && ok;
+    pictures.setName("preview-annual");
+    ok = reports::runReport(reports::ReportId::B, criteria) == reports::RunOutcome::Produced && ok;
+    output::setPreviewPresenter(nullptr);
+    ok = pictures.allSaved() && ok;
 
     releaseConnections();
     return ok ? 0 : 4;

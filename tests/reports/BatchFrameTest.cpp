@@ -1,0 +1,119 @@
+// The run frame as the batch mode shows it: criteria refused by a field
+// check or by a report's own checks end the run with their message and
+// status 3, usage errors with status 2, a failing statement with status 4
+// and an error-log entry under the report's label. None of them writes an
+// output file.
+
+#include "BatchSuite.h"
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using rzt::test::BatchRun;
+using rzt::test::BatchSuite;
+
+class BatchFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_suite.create());
+        m_suite.execute({
+            QStringLiteral("delete from Store"),
+            QStringLiteral("insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) values "
+                           "('S01', '一店', '01', 1, 'S01'), ('S02', '二店', '01', 2, 'S02')"),
+            QStringLiteral("delete from DSales"),
+            QStringLiteral("insert into DSales (StoreID, OPDate, SalesNet, CheckAmt, CustTotal) "
+                           "values ('S01', '2024/03/01 00:00:00', 100, 100, 1)"),
+        });
+        m_suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
+    }
+
+    QString csv() const { return m_suite.output(QStringLiteral("out.csv")); }
+
+    BatchSuite m_suite;
+};
+
+QStringList splitArguments(const char *text)
+{
+    // Arguments separated by blanks; "" stands for an empty argument.
+    QStringList arguments;
+    for (const QString &piece : QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts))
+        arguments << (piece == QLatin1String("\"\"") ? QString() : piece);
+    return arguments;
+}
+
+TEST_F(BatchFrameTest, RefusedCriteriaAndUsageErrors)
+{
+    struct Case
+    {
+        const char *arguments; // after "report"; the CSV file is added
+        int status;
+        const char *message; // a line of standard error holds it; "" for any
+    };
+    const Case cases[] = {
+        // The report's own checks, dates before stores.
+        {"F --from \"\" --to 2024/03/31 --stores S01", 3, "請輸入統計日期"},
+        {"F --from 2024/03/01 --to \"\" --stores S01", 3, "請輸入統計日期"},
+        {"F --from \"\" --to 2024/03/31", 3, "請輸入統計日期"},
+        {"F --from 2024/03/31 --to 2024/03/01 --stores S01", 3, "日期輸入錯誤"},
+        {"F --from 2024/03/01 --to 2024/03/31", 3, "請選擇分店"},
+        {"G --from 2024/03/01 --to 2024/03/31", 3, "請選擇要查詢的分店"},
+        {"G --from 2024/03/31 --to 2024/03/01 --stores S01", 3, "日期輸入錯誤"},
+        {"QCARD --from 2024/03/01 --to 2024/03/31", 3, "請選擇要查詢的分店"},
+        {"B --year \"\" --stores S01", 3, "請輸入要查詢的年度"},
+        {"C --year \"\" --stores S01", 3, "請輸入要查詢的年度"},
+        {"B --year 2024", 3, "請選擇要列印的分店"},
+        // The fields' own checks: the catalogue's "ErrorDate" text, and the
+        // year field's message.
+        {"F --from 2024/13/45 --to 2024/03/31 --stores S01", 3, "日期格式錯誤, 請重新輸入!"},
+        {"F --from 2024/03/01 --to 2024/02/30 --stores S01", 3, "日期格式錯誤, 請重新輸入!"},
+        {"F --from 2024/03/01 --to 2024/3/5 --stores S01", 3, "日期格式錯誤, 請重新輸入!"},
+        {"B --year 95a --stores S01", 3, "只能輸入數字.."},
+        // Usage errors.
+        {"Z --from 2024/03/01 --to 2024/03/31 --stores S01", 2, ""},
+        {"", 2, ""},
+        {"F --from 2024/03/01 --to 2024/03/31 --stores S01 --colour red", 2, ""},
+        {"F --from 2024/03/01 --to 2024/03/31 --stores S01 --csv-encoding latin1", 2, ""},
+        // A report that cannot be run yet says so.
+        {"MVP --from 2024/03/01 --to 2024/03/31 --stores S01", 2, "MVP"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        QFile::remove(csv());
+        const BatchRun run
+            = m_suite.run(splitArguments(c.arguments) << QStringLiteral("--csv") << csv());
+        EXPECT_EQ(run.exitCode, c.status) << run.err.toStdString();
+        if (*c.message)
+            EXPECT_TRUE(run.saidOnStderr(QString::fromUtf8(c.message))) << run.err.toStdString();
+        else
+            EXPECT_FALSE(run.err.trimmed().isEmpty());
+        EXPECT_FALSE(QFile::exists(csv()));
+    }
+    // The frame's checks are no failures: nothing was logged.
+    EXPECT_EQ(m_suite.errorLog(), QString());
+}
+
+TEST_F(BatchFrameTest, FailingStatementIsLoggedUnderTheReportsLabel)
+{
+    // A previous export stays as it was.
+    rzt::test::writeAll(csv(), "earlier export\r\n");
+    m_suite.execute({QStringLiteral("drop table DSales")});
+    const BatchRun run = m_suite.run({QStringLiteral("F"), QStringLiteral("--from"),
+                                      QStringLiteral("2024/03/01"), QStringLiteral("--to"),
+                                      QStringLiteral("2024/03/31"), QStringLiteral("--stores"),
+                                      QStringLiteral("S01"), QStringLiteral("--csv"), csv()});
+    EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("fmRZT0301_cmdPrintRptF_Click")))
+        << run.err.toStdString();
+    EXPECT_TRUE(
+        m_suite.errorLog().contains(QStringLiteral("處理程序: (fmRZT0301_cmdPrintRptF_Click)\r\n")))
+        << m_suite.errorLog().toStdString();
+    EXPECT_EQ(rzt::test::readAll(csv()), QByteArray("earlier export\r\n"));
+}
+
+} // namespace

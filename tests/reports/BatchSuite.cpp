@@ -1,0 +1,218 @@
+#include "BatchSuite.h"
+
+#include "db/Connection.h"
+#include "shell/SettingsStore.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace rzt::test {
+
+namespace {
+
+// Under the sanitizers a start of the program takes a few seconds; a run
+// that takes minutes hangs.
+constexpr int kRunTimeoutMs = 180000;
+
+struct ProcessResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProcessResult runProcess(const QString &program, const QStringList &arguments,
+                         const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    ProcessResult result;
+    if (!process.waitForStarted(kRunTimeoutMs)) {
+        result.err = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
+        return result;
+    }
+    if (!process.waitForFinished(kRunTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(10000);
+        result.err = QStringLiteral("<killed after %1 s>\n").arg(kRunTimeoutMs / 1000);
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        result.exitCode = process.exitCode();
+    }
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err += QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+} // namespace
+
+bool BatchRun::saidOnStderr(const QString &text) const
+{
+    const QStringList lines = err.split(QLatin1Char('\n'));
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const QString &line) { return line.contains(text); });
+}
+
+BatchSuite::BatchSuite()
+{
+    QDir root(m_dir.path());
+    for (const char *sub : {"settings", "run", "out"})
+        root.mkpath(QLatin1String(sub));
+    // A runtime folder must be private, or Qt complains about it.
+    QFile::setPermissions(path(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QString BatchSuite::settingsFile() const
+{
+    return path(QStringLiteral("settings/settings.ini"));
+}
+
+QString BatchSuite::output(const QString &name) const
+{
+    return path(QStringLiteral("out/") + name);
+}
+
+::testing::AssertionResult BatchSuite::create(const Options &options)
+{
+    QStringList arguments = {path(QStringLiteral("suite")),
+                             QStringLiteral("--seed"),
+                             QStringLiteral("3"),
+                             QStringLiteral("--stores"),
+                             QString::number(options.stores),
+                             QStringLiteral("--days"),
+                             QStringLiteral("1"),
+                             QStringLiteral("--provider"),
+                             options.provider,
+                             QStringLiteral("--settings"),
+                             settingsFile()};
+    if (!options.postgres.isEmpty())
+        arguments << QStringLiteral("--postgres") << options.postgres;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("RZT_DB_PASSWORD"));
+    const ProcessResult demo = runProcess(QStringLiteral(RZT_DEMO_EXE), arguments, env);
+    if (demo.exitCode != 0)
+        return ::testing::AssertionFailure()
+            << "rzt-demo ended with " << demo.exitCode << ": " << demo.err.toStdString();
+    m_headOffice = options.postgres.isEmpty()
+        ? QStringLiteral("Provider=SQLite;Data Source=") + path(QStringLiteral("suite/DAT/HQ.db"))
+        : options.postgres;
+    m_settings = readAll(settingsFile());
+    return ::testing::AssertionSuccess();
+}
+
+void BatchSuite::writeSettingsFile(const QStringList &paramLines) const
+{
+    writeAll(path(QStringLiteral("suite/DAT/IDPARAM.INI")),
+             toSystemCodepage(QStringLiteral("[PARAM]\r\n")
+                              + paramLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+}
+
+void BatchSuite::execute(const QStringList &statements) const
+{
+    db::Connection cnn(m_headOffice);
+    cnn.open();
+    for (const QString &statement : statements)
+        cnn.execute(statement);
+}
+
+::testing::AssertionResult BatchSuite::handOff(const QString &headOfficeConnection)
+{
+    writeAll(settingsFile(), m_settings);
+    const QString menu
+        = SettingsStore(settingsFile())
+              .read(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("IDMENUCNTSTR"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("RZT_DB_PASSWORD"));
+    const ProcessResult handoff = runProcess(
+        QStringLiteral(RZT_HANDOFF_EXE),
+        {QStringLiteral("--settings"), settingsFile(), QStringLiteral("--user"),
+         QStringLiteral("DEMO"), QStringLiteral("--group"), QStringLiteral("ADMIN"),
+         QStringLiteral("--menu"), menu, QStringLiteral("--connection"), headOfficeConnection},
+        env);
+    if (handoff.exitCode != 0)
+        return ::testing::AssertionFailure()
+            << "rzt-handoff ended with " << handoff.exitCode << ": " << handoff.err.toStdString();
+    m_settings = readAll(settingsFile());
+    return ::testing::AssertionSuccess();
+}
+
+QProcessEnvironment BatchSuite::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZT_PROGRAM_DIR"), path(QStringLiteral("suite/BIN")));
+    env.insert(QStringLiteral("RZT_SETTINGS_DIR"), path(QStringLiteral("settings")));
+    // The one-instance lock lives here: suites of tests running side by
+    // side must not take each other for a second copy.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+BatchRun BatchSuite::run(const QStringList &arguments) const
+{
+    // Every start consumes the hand-off (the rights check clears the menu
+    // connection), so each run gets the store as the menu program left it.
+    writeAll(settingsFile(), m_settings);
+    const ProcessResult result
+        = runProcess(QStringLiteral(RZT_EXECUTABLE),
+                     QStringList {QStringLiteral("report")} + arguments, environment());
+    return BatchRun {result.exitCode, result.out, result.err};
+}
+
+QStringList BatchSuite::csvLines(const QString &file, TextEncoding encoding) const
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no file " << file.toStdString();
+        return {};
+    }
+    const QByteArray bytes = in.readAll();
+    const QString text
+        = encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : fromSystemCodepage(bytes);
+    if (!text.endsWith(QStringLiteral("\r\n"))
+        || text.count(QLatin1Char('\n')) != text.count(QStringLiteral("\r\n")))
+        ADD_FAILURE() << "lines of " << file.toStdString() << " do not all end in CR LF";
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString BatchSuite::errorLog() const
+{
+    const QString file = path(QStringLiteral("suite/LOG/rzt0301.ERR"));
+    return QFile::exists(file) ? fromSystemCodepage(readAll(file)) : QString();
+}
+
+QString pdfText(const QString &file)
+{
+    const ProcessResult text
+        = runProcess(QStringLiteral("pdftotext"),
+                     {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")},
+                     QProcessEnvironment::systemEnvironment());
+    return text.exitCode == 0 ? text.out : QString();
+}
+
+bool pdfIsLandscape(const QString &file)
+{
+    const ProcessResult info
+        = runProcess(QStringLiteral("pdfinfo"), {file}, QProcessEnvironment::systemEnvironment());
+    static const QRegularExpression size(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+))"));
+    const QRegularExpressionMatch match = size.match(info.out);
+    if (info.exitCode != 0 || !match.hasMatch()) {
+        ADD_FAILURE() << "pdfinfo cannot read " << file.toStdString() << ": "
+                      << info.err.toStdString();
+        return false;
+    }
+    return match.captured(1).toDouble() > match.captured(2).toDouble();
+}
+
+} // namespace rzt::test

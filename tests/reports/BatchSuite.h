@@ -1,0 +1,94 @@
+#pragma once
+
+#include "shell/Codepage.h"
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace rzt::test {
+
+// How one start of the program in batch mode ended.
+struct BatchRun
+{
+    int exitCode = -1; // -1 when it crashed or had to be killed
+    QString out;
+    QString err;
+
+    // Whether a line of standard error holds text.
+    bool saidOnStderr(const QString &text) const;
+};
+
+// A demo suite folder of a test's own, made by rzt-demo, in which the test
+// replaces the rows the reports read and then runs the program's batch
+// mode: "rzt0301 report ID ...". Every suite has its own program folder,
+// settings store and runtime folder, so that tests may run side by side.
+class BatchSuite
+{
+public:
+    struct Options
+    {
+        int stores = 3;
+        QString provider = QStringLiteral("sqlite"); // "sqlite" or "jet"
+        // A "Provider=PostgreSQL;..." string with its password: the head
+        // office goes there instead of DAT/HQ.db.
+        QString postgres;
+    };
+
+    BatchSuite();
+    BatchSuite(const BatchSuite &) = delete;
+    BatchSuite &operator=(const BatchSuite &) = delete;
+
+    // Runs rzt-demo and keeps the settings store it wrote.
+    ::testing::AssertionResult create(const Options &options);
+    ::testing::AssertionResult create() { return create(Options()); }
+
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    // A file name in the suite's output folder.
+    QString output(const QString &name) const;
+
+    // Writes the settings file DAT/IDPARAM.INI in the suite's code page:
+    // section [PARAM] with the given "key=value" lines.
+    void writeSettingsFile(const QStringList &paramLines) const;
+
+    // Runs statements on the head-office database (the SQLite file, or the
+    // PostgreSQL schema given to create()). Throws Failure.
+    void execute(const QStringList &statements) const;
+
+    // Hands the program a different head-office connection string, as the
+    // menu program would (rzt-handoff; the password is taken out of the
+    // string and stored scrambled).
+    ::testing::AssertionResult handOff(const QString &headOfficeConnection);
+
+    // Starts "rzt0301 report <arguments>" with the settings store as the
+    // menu program left it, and waits for its end.
+    BatchRun run(const QStringList &arguments) const;
+
+    // The lines of a comma-separated file written by the program, decoded;
+    // fails the test when a line does not end in CR LF.
+    QStringList csvLines(const QString &file, TextEncoding encoding = TextEncoding::Big5) const;
+
+    // The error log LOG/rzt0301.ERR, decoded; "" when there is none.
+    QString errorLog() const;
+
+private:
+    QProcessEnvironment environment() const;
+    QString settingsFile() const;
+
+    QTemporaryDir m_dir;
+    QString m_headOffice; // how the tests reach the head office
+    QByteArray m_settings; // the settings store as the menu program left it
+};
+
+// What pdftotext reads from a PDF file; "" when it cannot.
+QString pdfText(const QString &file);
+// Whether the first page of a PDF file is wider than high (pdfinfo).
+bool pdfIsLandscape(const QString &file);
+
+} // namespace rzt::test
