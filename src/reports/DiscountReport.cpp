@@ -41,9 +41,7 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria)
         DispElaMsg(QStringLiteral("開始列印..."));
         run.enterBusy();
         run.preparePreview();
-        run.writeHeading({QStringLiteral("統計日期:") + criteria.txtDateB + QStringLiteral(" - ")
-                              + criteria.txtDateE,
-                          QStringLiteral("分店名稱:") + QString(stores).remove(u'\'')});
+        run.writeHeading(run.dateAndStoreHeading());
         run.beginTable(QStringLiteral("<1500|>1200|>1200|>900|>1200|<2000;"),
                        QStringLiteral("門市|折扣總金額|收款總金額|總客數|折扣總筆數|折扣原因;"),
                        kTitleShade);

@@ -26,9 +26,7 @@ RunOutcome printDormantQCardMembers(ReportCriteria &criteria)
         DispElaMsg(QStringLiteral("開始列印..."));
         run.enterBusy();
         run.preparePreview();
-        run.writeHeading({QStringLiteral("統計日期:") + criteria.txtDateB + QStringLiteral(" - ")
-                              + criteria.txtDateE,
-                          QStringLiteral("分店名稱:") + QString(stores).remove(u'\'')});
+        run.writeHeading(run.dateAndStoreHeading());
         run.beginTable(QStringLiteral("<2000|<1500|<1700|<1700|<1500|<1200;"),
                        QStringLiteral("卡號|姓名|電話1|電話2|手機|來源別;"), kTitleShade);
 

@@ -95,6 +95,13 @@ QString ReportRun::storeListText() const
     return literals.join(u',');
 }
 
+QStringList ReportRun::dateAndStoreHeading() const
+{
+    return {QStringLiteral("統計日期:") + m_criteria.txtDateB + QStringLiteral(" - ")
+                + m_criteria.txtDateE,
+            QStringLiteral("分店名稱:") + storeListText().remove(u'\'')};
+}
+
 void ReportRun::enterBusy()
 {
     userInterface().setBusyPointer(true);

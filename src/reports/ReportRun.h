@@ -90,6 +90,9 @@ public:
     QStringList storeCodes() const;
     // The store codes as text literals joined by ",": 'S01','S02'.
     QString storeListText() const;
+    // The heading of the lists over a date range and the selected stores:
+    // "統計日期:" with the date fields as shown, "分店名稱:" with the codes.
+    QStringList dateAndStoreHeading() const;
 
     // --- Step 3: busy ------------------------------------------------------
 

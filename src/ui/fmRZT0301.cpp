@@ -548,6 +548,8 @@ void fmRZT0301::runReport(reports::ReportId id)
 {
     if (reports::isBuilt(id))
         reports::runReport(id, m_criteria);
+    else
+        rzt::DispElaMsg(QStringLiteral("此版本尚未提供這份報表"));
 }
 
 void fmRZT0301::cmdPrintRptA_Click()
