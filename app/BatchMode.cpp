@@ -345,7 +345,9 @@ QString batchUsage()
         "                         [--add-free] [--with-head-office]\n"
         "                         [--pdf FILE] [--csv FILE] [--xlsx FILE] "
         "[--csv-encoding big5|utf-8]\n"
-        "  ID: A B C D E F G H QCARD MVP (any case)");
+        "  ID: A B C D E F G H QCARD MVP (any case)\n"
+        "  exit status: 0 produced, 2 usage error or report not available, 3 stopped at a\n"
+        "  check of the criteria, 4 the run failed (see the error log), 5 start-up ended");
 }
 
 int runBatch(const QStringList &arguments, const ProgramLocation &where)

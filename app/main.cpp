@@ -132,11 +132,20 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << "rzt0301 " << rzt::version::text << Qt::endl;
         return Produced;
     }
+    const auto usage = [](QTextStream &stream) {
+        stream << "usage: rzt0301                  the desktop program" << Qt::endl
+               << "       rzt0301 report ID ...   one report in batch mode" << Qt::endl
+               << "       rzt0301 --version" << Qt::endl
+               << batchUsage() << Qt::endl;
+    };
+    const bool help = args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
+    if (help && (args.size() == 1 || batch)) {
+        QTextStream out(stdout);
+        usage(out);
+        return Produced;
+    }
     if (!desktop && !batch) {
-        err() << "usage: rzt0301                  the desktop program" << Qt::endl
-              << "       rzt0301 report ID ...   one report in batch mode" << Qt::endl
-              << "       rzt0301 --version" << Qt::endl
-              << batchUsage() << Qt::endl;
+        usage(err());
         return UsageError;
     }
 
