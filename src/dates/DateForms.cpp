@@ -3,6 +3,7 @@
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
+#include "shell/Numbers.h"
 #include "shell/Text.h"
 
 #include <QDateTime>
@@ -34,18 +35,6 @@ int digitsValue(QStringView digits) noexcept
     for (const QChar c : digits) {
         if (!isAsciiDigit(c))
             return -1;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
-}
-
-// The number the text starts with: its leading digits, 0 when there are none.
-int leadingNumber(QStringView text) noexcept
-{
-    int value = 0;
-    for (const QChar c : text) {
-        if (!isAsciiDigit(c))
-            break;
         value = value * 10 + (c.unicode() - u'0');
     }
     return value;
@@ -221,7 +210,7 @@ QString DBDateSave(const QString &text)
                                                           : 0;
             if (yearDigits == 0)
                 return;
-            const int year = fromRocYear(leadingNumber(QStringView(typed).left(yearDigits)));
+            const int year = fromRocYear(static_cast<int>(leadingNumber(typed.left(yearDigits))));
             const QString candidate = QString::number(year) + kStorageSeparator
                 + typed.mid(yearDigits + 1, 2) + kStorageSeparator + typed.right(2);
             if (readDate(candidate))
