@@ -214,6 +214,10 @@ QString parseOptions(const QStringList &arguments, BatchOptions &options)
         path = QFileInfo(value).absoluteFilePath();
         if (QFileInfo(path).isDir())
             return QStringLiteral("--%1: %2 is a folder").arg(option.names().first(), value);
+        // Found before the report runs rather than after it.
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            return QStringLiteral("--%1: there is no folder %2")
+                .arg(option.names().first(), QFileInfo(path).absolutePath());
         return {};
     };
     for (const auto &[option, path] :
