@@ -104,13 +104,13 @@ QStringList ReportRun::dateAndStoreHeading() const
 
 void ReportRun::enterBusy()
 {
-    userInterface().setBusyPointer(true);
+    userInterface().setMainWindowBusy(true);
     userInterface().setMainWindowEnabled(false);
 }
 
 void ReportRun::leaveBusy()
 {
-    userInterface().setBusyPointer(false);
+    userInterface().setMainWindowBusy(false);
     userInterface().setMainWindowEnabled(true);
 }
 
@@ -180,7 +180,7 @@ void ReportRun::showPreview()
 void ReportRun::finish()
 {
     finishDocument();
-    userInterface().setBusyPointer(false);
+    userInterface().setMainWindowBusy(false);
     showPreview();
     leaveBusy();
 }
@@ -200,7 +200,7 @@ RunOutcome runReport(ReportCriteria &criteria, const FrameSettings &settings,
     ReportRun run(criteria, settings);
     const bool completed = trap(
         settings.label, ShowErrMsg, [&] { body(run); },
-        [] { userInterface().setBusyPointer(false); },
+        [] { userInterface().setMainWindowBusy(false); },
         [] { userInterface().setMainWindowEnabled(true); });
     return completed ? run.outcome() : RunOutcome::Failed;
 }

@@ -36,6 +36,10 @@ public:
         = 0;
     // Takes the main window out of use while a report runs, and back.
     virtual void setMainWindowEnabled(bool) { }
+    // The main window's own pointer: the hourglass while a report runs on
+    // it, else the arrow. Other windows keep theirs, so a preview shown
+    // meanwhile has the arrow.
+    virtual void setMainWindowBusy(bool) { }
     // A report added a row: rows so far in this run, pages so far. The
     // batch mode shows it on a terminal; the windows have the hourglass.
     virtual void reportProgress(int /*rows*/, int /*pages*/) { }

@@ -87,6 +87,16 @@ void WidgetUserInterface::setBusyPointer(bool busy)
         QApplication::restoreOverrideCursor();
 }
 
+void WidgetUserInterface::setMainWindowBusy(bool busy)
+{
+    if (!m_mainWindow)
+        return;
+    if (busy)
+        m_mainWindow->setCursor(Qt::WaitCursor);
+    else
+        m_mainWindow->unsetCursor();
+}
+
 void WidgetUserInterface::processEvents()
 {
     QCoreApplication::processEvents();

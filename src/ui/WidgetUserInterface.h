@@ -32,6 +32,7 @@ public:
     MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
                              MessageButtons buttons) override;
     void setBusyPointer(bool busy) override;
+    void setMainWindowBusy(bool busy) override;
     void processEvents() override;
     void statusMessage(const QString &text, int beeps) override;
     bool messageDialog(const QString &text, const QString &title, bool onlyOk,

@@ -104,7 +104,14 @@ public:
         return opened;
     }
 
-    bool busyPointer() const { return QApplication::overrideCursor() != nullptr; }
+    // The main window's own pointer is the hourglass, or anything on the
+    // screen is.
+    bool busyPointer() const
+    {
+        return QApplication::overrideCursor() != nullptr
+            || (window.testAttribute(Qt::WA_SetCursor)
+                && window.cursor().shape() == Qt::WaitCursor);
+    }
     output::ReportPreview &preview() { return previews.reportPreview(); }
 
     test::SuiteFolder folder;
@@ -175,13 +182,17 @@ void ReportWindowTest::reportShowsItsPreviewModally()
     w.selectStores({QStringLiteral("S01"), QStringLiteral("S02")});
 
     bool mainWindowEnabled = true;
+    bool busyMeanwhile = true;
     QString shownLine;
     QVERIFY(w.press(w.window.cmdPrintRptF, [&](QWidget *modal) {
         QVERIFY(qobject_cast<ui::frmPrint *>(modal));
         mainWindowEnabled = w.window.isEnabled();
+        busyMeanwhile = w.busyPointer();
         shownLine = w.preview().ExportGrid().text(3, 1);
     }));
     QVERIFY(!mainWindowEnabled);
+    // Report F sets the pointer back before it shows its preview.
+    QVERIFY(!busyMeanwhile);
     // One day: only S01's first day counts; average 1000 / 3 shown whole.
     QCOMPARE(shownLine, QStringLiteral("1,100"));
     const Grid &lines = w.preview().ExportGrid();
@@ -203,7 +214,17 @@ void ReportWindowTest::exportWidthFollowsTheAnnualReport()
     QVERIFY(w.press(w.window.cmdPrintRptF));
     QCOMPARE(w.preview().ExportGrid().columnCount(), 10);
 
-    QVERIFY(w.press(w.window.cmdPrintRptB));
+    // Report B keeps the main window's hourglass while its preview is open;
+    // the preview itself has the arrow.
+    bool mainWindowBusy = false;
+    bool previewBusy = true;
+    QVERIFY(w.press(w.window.cmdPrintRptB, [&](QWidget *modal) {
+        mainWindowBusy = w.window.cursor().shape() == Qt::WaitCursor;
+        previewBusy = QApplication::overrideCursor() != nullptr
+            || modal->cursor().shape() == Qt::WaitCursor;
+    }));
+    QVERIFY(mainWindowBusy);
+    QVERIFY(!previewBusy);
     QCOMPARE(w.preview().ExportGrid().columnCount(), 14);
     QCOMPARE(w.preview().ExportGrid().text(3, 3), QStringLiteral("1,000"));
     QCOMPARE(w.preview().ExportGrid().text(5, 13), QStringLiteral("1,500"));
