@@ -71,7 +71,7 @@ public:
     output::ReportPreview &preview() const;
     output::PreviewDocument &document() const;
 
-    // --- Steps 1 and 2: the criteria and their checks ------------------------
+    // --- The criteria and their checks -----------------------------------------
 
     // Both date fields in storage form; empty ones, or a begin date later
     // than the end date, stop the run with "請輸入統計日期" or "日期輸入錯誤".
@@ -94,14 +94,14 @@ public:
     // "統計日期:" with the date fields as shown, "分店名稱:" with the codes.
     QStringList dateAndStoreHeading() const;
 
-    // --- Step 3: busy ------------------------------------------------------
+    // --- Busy ------------------------------------------------------------------
 
     // Hourglass pointer, main window disabled.
     void enterBusy();
     // Pointer normal, main window enabled.
     void leaveBusy();
 
-    // --- Steps 4 to 7: preview, page, heading, table -------------------------
+    // --- Preview, page, heading, table -------------------------------------------
 
     // ResetPage with the export columns, fvHeader and the title as the first
     // export line, fvProgID, then orientation, margins, the separators
@@ -121,14 +121,14 @@ public:
     // line as an export line.
     void addRow(const QString &line, std::optional<int> headerShade = std::nullopt);
 
-    // --- Step 8: finish ----------------------------------------------------
+    // --- Finish ------------------------------------------------------------------
 
     // FinishDocument: the preview stamps its pages.
     void finishDocument();
     // Shows the report preview modally and returns once it is closed; the
     // outcome becomes Produced.
     void showPreview();
-    // Step 8 as report F takes it: finishDocument, pointer normal, the
+    // The finish as report F takes it: finishDocument, pointer normal, the
     // preview shown, then pointer normal and main window enabled.
     void finish();
 
