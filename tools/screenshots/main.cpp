@@ -21,7 +21,25 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <cstdio>
+
 namespace {
+
+// Qt's notices that say nothing to whoever reads the demo's output: the
+// offscreen platform's lack of window hints, a session without a runtime
+// folder.
+QtMessageHandler qtHandler = nullptr;
+void quietPlatformNotices(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg
+        && (text.startsWith(QLatin1String("This plugin does not support"))
+            || text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
 
 bool save(QWidget &window, const QString &folder, const char *name)
 {
@@ -69,6 +87,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    qtHandler = qInstallMessageHandler(quietPlatformNotices);
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() != 3) {
