@@ -241,19 +241,12 @@ QString parseOptions(const QStringList &arguments, BatchOptions &options)
 // Throws ProgramEnd when it ends the program.
 void startUp(const ProgramLocation &where, ButtonHost &buttons)
 {
-    GlobalSettings &g = globals();
     const bool completed = trap(QStringLiteral("sub_Main"), ShowErrMsg, [&] {
         InitGlobal(kSettingsFileName, where);
         InitMsgDB();
         InitGCNT();
         InitRZT();
-        QString reason;
-        if (!SetRight(where.executableName, reason, &buttons)) {
-            g.gMsg = reason + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
-            userInterface().messageBox(g.gMsg, kProgramTitle, MessageIcon::Error,
-                                       MessageButtons::Ok);
-            throw ProgramEnd(StartupEnded);
-        }
+        RequireRight(where.executableName, &buttons);
     });
     if (!completed)
         throw ProgramEnd(StartupEnded);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/HeadOffice.h"
+
 #include <QStringList>
 
 namespace rzt {
@@ -14,7 +16,7 @@ enum ExitStatus {
     UsageError = 2, // the command line cannot be used, or the report is not available
     StoppedAtCheck = 3, // a check refused the criteria; its message was written
     RunFailed = 4, // the run failed; the error log tells why
-    StartupEnded = 5, // start-up ended the program (connection, rights)
+    StartupEnded = kStartupEndStatus, // start-up ended the program (connection, rights)
 };
 
 // rzt0301 report ID [options]: arguments are those after "report". Runs the

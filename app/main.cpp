@@ -11,6 +11,7 @@
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 #include "shell/InstanceGuard.h"
+#include "shell/QtNotices.h"
 #include "shell/UserInterface.h"
 #include "shell/startup/MessageCatalogue.h"
 #include "shell/startup/ProgramParameters.h"
@@ -43,7 +44,6 @@ QTextStream &err()
 int runDesktop(const rzt::ProgramLocation &where)
 {
     using namespace rzt;
-    GlobalSettings &g = globals();
     ui::WidgetUserInterface widgets;
     setUserInterface(&widgets);
     struct Uninstall
@@ -71,13 +71,7 @@ int runDesktop(const rzt::ProgramLocation &where)
             widgets.setMainWindow(window.get());
             previews = std::make_unique<ui::WidgetPreviewPresenter>(window.get());
             output::setPreviewPresenter(previews.get());
-            QString reason;
-            if (!SetRight(where.executableName, reason, window.get())) {
-                g.gMsg = reason + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
-                userInterface().messageBox(g.gMsg, kProgramTitle, MessageIcon::Error,
-                                           MessageButtons::Ok);
-                throw ProgramEnd(StartupEnded);
-            }
+            RequireRight(where.executableName, window.get());
             window->Form_Load();
             ui::PlaceMainWindow(*window);
             window->show();
@@ -91,21 +85,6 @@ int runDesktop(const rzt::ProgramLocation &where)
     return status;
 }
 
-// Qt's notices that say nothing to a batch user: the offscreen platform's
-// lack of window hints, and a session without a runtime folder.
-QtMessageHandler qtHandler = nullptr;
-void quietBatchMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg
-        && (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))
-            || text.startsWith(QLatin1String("This plugin does not support"))))
-        return;
-    if (qtHandler)
-        qtHandler(type, context, text);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -116,7 +95,7 @@ int main(int argc, char *argv[])
     if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (batch)
-        qtHandler = qInstallMessageHandler(quietBatchMessages);
+        rzt::quietenPlatformNotices();
     std::unique_ptr<QCoreApplication> application;
     if (desktop)
         application = std::make_unique<QApplication>(argc, argv);

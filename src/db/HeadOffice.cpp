@@ -5,6 +5,7 @@
 #include "db/Dialect.h"
 #include "db/Encrypt.h"
 #include "shell/ErrorLog.h"
+#include "shell/Failure.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Ini.h"
@@ -81,6 +82,13 @@ QString withDatabasePassword(const QString &connectionString, const QString &pas
         return connectionString + QStringLiteral(";Jet OLEDB:Database Password=") + value
             + QLatin1Char(';');
     return connectionString + QStringLiteral(";Password=") + value + QLatin1Char(';');
+}
+
+db::Connection &headOfficeConnection()
+{
+    if (!globals().gCnn)
+        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("Object variable not set"));
+    return *globals().gCnn;
 }
 
 bool ConnectADO(const QString &connectionString, std::shared_ptr<db::Connection> &connection,

@@ -23,6 +23,10 @@ inline constexpr int kStartupEndStatus = 5;
 // under "basADODB_InitGCNT" and answer false.
 bool InitGCNT();
 
+// The head-office connection gCnn; a Failure ("Object variable not set")
+// when it has not been made.
+db::Connection &headOfficeConnection();
+
 // Makes connection a new connection for connectionString (connection
 // time-out 9 s, the given command time-out, 0 = none) and opens it, trying
 // again up to three times one second apart, each retry written to the

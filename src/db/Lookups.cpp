@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/Dialect.h"
+#include "db/HeadOffice.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
@@ -13,13 +14,6 @@ namespace {
 bool isPostgres()
 {
     return globals().gDBType == QLatin1String("PG_SQL");
-}
-
-db::Connection &headOffice()
-{
-    if (!globals().gCnn)
-        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("Object variable not set"));
-    return *globals().gCnn;
 }
 
 } // namespace
@@ -35,7 +29,7 @@ bool getParamValue(const QString &id, QString &value)
             g.gSQL = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM")
                 + (isPostgres() ? QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(id.toUpper())
                                 : QStringLiteral(" WHERE ParamID = ") + QuotStr(id));
-            rs = headOffice().execute(g.gSQL);
+            rs = headOfficeConnection().execute(g.gSQL);
             if (!rs.eof()) {
                 value = rs.text(QStringLiteral("ParamValue"));
                 found = !value.isEmpty();
@@ -59,7 +53,7 @@ bool getCodeDscp(const QString &codeType, const QString &code, QString &descript
                        ? QStringLiteral(" WHERE upper(CodeType) = ") + QuotStr(codeType.toUpper())
                        : QStringLiteral(" WHERE CodeType = ") + QuotStr(codeType))
                 + QStringLiteral("   AND Code = ") + QuotStr(code);
-            rs = headOffice().execute(g.gSQL);
+            rs = headOfficeConnection().execute(g.gSQL);
             if (!rs.eof()) {
                 // Both read before either is set: a missing column changes nothing.
                 const QString dscp = rs.text(QStringLiteral("Dscp"));

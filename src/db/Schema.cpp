@@ -12,23 +12,6 @@ namespace {
 
 const QString kSchemaFolder = QStringLiteral(":/rzt/db/schema/");
 
-QString backendSuffix(Backend backend)
-{
-    switch (backend) {
-    case Backend::Sqlite:
-        return QStringLiteral("sqlite");
-    case Backend::Postgres:
-        return QStringLiteral("postgres");
-    case Backend::SqlServer:
-        return QStringLiteral("sqlserver");
-    case Backend::Oracle:
-        return QStringLiteral("oracle");
-    case Backend::Other:
-        break;
-    }
-    return QStringLiteral("other");
-}
-
 } // namespace
 
 QString schemaScript(const QString &fileName)
@@ -42,8 +25,10 @@ QString schemaScript(const QString &fileName)
 
 QString schemaScript(const QString &name, Backend backend)
 {
-    const QString script
-        = schemaScript(name + QLatin1Char('.') + backendSuffix(backend) + QStringLiteral(".sql"));
+    if (backend != Backend::Sqlite && backend != Backend::Postgres)
+        throw Failure(FailureCode::FileNotFound,
+                      QStringLiteral("No built-in SQL script %1 for this database.").arg(name));
+    const QString script = schemaScript(name + QStringLiteral(".sql"));
     // The head office's statements call month() and year(), which
     // PostgreSQL lacks: its schema brings them along.
     if (backend == Backend::Postgres && name == QLatin1String("headoffice"))

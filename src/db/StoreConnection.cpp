@@ -24,13 +24,12 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
             if (g.gStoreCnn && g.gStoreCnn->isOpen())
                 g.gStoreCnn->close();
 
-            if (!g.gCnn)
-                throw Failure(FailureCode::ObjectNotSet, QStringLiteral("Object variable not set"));
+            db::Connection &headOffice = headOfficeConnection();
             QString compNo = companyNumber;
             if (compNo.isEmpty()) {
                 g.gSQL = QStringLiteral("Select CompNo From Store ")
                     + QStringLiteral(" Where StoreID = ") + QuotStr(storeId);
-                rs = g.gCnn->execute(g.gSQL);
+                rs = headOffice.execute(g.gSQL);
                 if (rs.eof()) {
                     WriteLog(g.gSQL);
                     errorText = QStringLiteral("該分店未建檔");
@@ -48,7 +47,7 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
             } else {
                 g.gSQL = QStringLiteral(
                     "select adocntstr , dbpwd from id_apsys where apid = 'QM' or apid like 'AP%' ");
-                rs = g.gCnn->execute(g.gSQL);
+                rs = headOffice.execute(g.gSQL);
                 if (rs.eof()) {
                     WriteLog(g.gSQL);
                     errorText = QStringLiteral("未定義分店系統別");

@@ -1,5 +1,6 @@
 #include "output/PreviewDocument.h"
 
+#include "output/Colour.h"
 #include "output/FontFaces.h"
 #include "shell/Failure.h"
 
@@ -19,12 +20,6 @@ constexpr int TextFlags = Qt::TextSingleLine | Qt::TextDontClip | Qt::AlignVCent
 [[noreturn]] void invalid(const QString &description)
 {
     throw Failure(FailureCode::InvalidCall, description);
-}
-
-QRgb toRgb(int colour)
-{
-    // The reports give colours as 0xBBGGRR.
-    return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
 int sumOfWidths(const std::vector<TableColumn> &columns)
@@ -528,7 +523,7 @@ void PreviewDocument::placeRow(const QStringList &cells, const std::vector<Table
         DrawOp op;
         op.kind = DrawOp::Kind::Fill;
         op.rect = QRect(left, top, width, rowHeight);
-        op.colour = toRgb(*shade);
+        op.colour = rgbOfColour(*shade);
         addOp(std::move(op));
     }
 

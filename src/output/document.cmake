@@ -1,6 +1,7 @@
 # The report document: model and layout, the renderer shared by screen, PDF
 # and printer, and the preview logic the preview windows wrap.
 list(APPEND RZT_OUTPUT_SOURCES
+    Colour.h
     DefaultLogo.cpp DefaultLogo.h
     DocumentPage.h
     FontFaces.cpp FontFaces.h

@@ -3,6 +3,7 @@
 #include "dates/DateForms.h"
 #include "db/Connection.h"
 #include "db/Dialect.h"
+#include "db/HeadOffice.h"
 #include "output/PreviewPresenter.h"
 #include "output/ReportPreview.h"
 #include "shell/ErrorLog.h"
@@ -189,9 +190,7 @@ db::Recordset ReportRun::execute(const QString &sql)
 {
     GlobalSettings &g = globals();
     g.gSQL = sql;
-    if (!g.gCnn)
-        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("Object variable not set"));
-    return g.gCnn->execute(g.gSQL);
+    return headOfficeConnection().execute(g.gSQL);
 }
 
 RunOutcome runReport(ReportCriteria &criteria, const FrameSettings &settings,

@@ -6,24 +6,53 @@ namespace rzt::reports {
 
 namespace {
 
+// Each report by its id and its text, with the code its button runs;
+// none yet for the reports still to come.
 struct Entry
 {
     ReportId id;
     const char *text;
+    RunOutcome (*run)(ReportCriteria &);
 };
 
+RunOutcome printAnnualNet(ReportCriteria &criteria)
+{
+    return printAnnualRevenue(criteria, AnnualAmount::Net);
+}
+
+RunOutcome printAnnualGross(ReportCriteria &criteria)
+{
+    return printAnnualRevenue(criteria, AnnualAmount::Gross);
+}
+
 constexpr std::array<Entry, 10> kReports {{
-    {ReportId::A, "A"},
-    {ReportId::B, "B"},
-    {ReportId::C, "C"},
-    {ReportId::D, "D"},
-    {ReportId::E, "E"},
-    {ReportId::F, "F"},
-    {ReportId::G, "G"},
-    {ReportId::H, "H"},
-    {ReportId::QCard, "QCARD"},
-    {ReportId::MVP, "MVP"},
+    {ReportId::A, "A", nullptr},
+    {ReportId::B, "B", printAnnualNet},
+    {ReportId::C, "C", printAnnualGross},
+    {ReportId::D, "D", nullptr},
+    {ReportId::E, "E", nullptr},
+    {ReportId::F, "F", printPeriodRevenue},
+    {ReportId::G, "G", printDiscountStatistics},
+    {ReportId::H, "H", nullptr},
+    {ReportId::QCard, "QCARD", printDormantQCardMembers},
+    {ReportId::MVP, "MVP", nullptr},
 }};
+
+// The table is in the enum's order, so an id is its index.
+constexpr bool inEnumOrder()
+{
+    for (size_t i = 0; i < kReports.size(); ++i) {
+        if (static_cast<size_t>(kReports[i].id) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(inEnumOrder());
+
+const Entry &entry(ReportId id)
+{
+    return kReports[static_cast<size_t>(id)];
+}
 
 } // namespace
 
@@ -38,43 +67,18 @@ std::optional<ReportId> reportIdFromText(const QString &text)
 
 QString reportIdText(ReportId id)
 {
-    for (const Entry &entry : kReports) {
-        if (entry.id == id)
-            return QLatin1String(entry.text);
-    }
-    return {};
+    return QLatin1String(entry(id).text);
 }
 
 bool isBuilt(ReportId id)
 {
-    switch (id) {
-    case ReportId::B:
-    case ReportId::C:
-    case ReportId::F:
-    case ReportId::G:
-    case ReportId::QCard:
-        return true;
-    default:
-        return false;
-    }
+    return entry(id).run != nullptr;
 }
 
 RunOutcome runReport(ReportId id, ReportCriteria &criteria)
 {
-    switch (id) {
-    case ReportId::B:
-        return printAnnualRevenue(criteria, AnnualAmount::Net);
-    case ReportId::C:
-        return printAnnualRevenue(criteria, AnnualAmount::Gross);
-    case ReportId::F:
-        return printPeriodRevenue(criteria);
-    case ReportId::G:
-        return printDiscountStatistics(criteria);
-    case ReportId::QCard:
-        return printDormantQCardMembers(criteria);
-    default:
-        return RunOutcome::Failed;
-    }
+    const Entry &report = entry(id);
+    return report.run ? report.run(criteria) : RunOutcome::Failed;
 }
 
 } // namespace rzt::reports

@@ -1,19 +1,12 @@
 #include "ui/GridTableModel.h"
 
+#include "output/Colour.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QPalette>
 
 namespace rzt::ui {
-
-namespace {
-
-QColor fromBgr(int colour)
-{
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
-} // namespace
 
 GridTableModel::GridTableModel(Grid &grid, QObject *parent)
     : QAbstractTableModel(parent)
@@ -57,7 +50,7 @@ QVariant GridTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::BackgroundRole:
         if (const auto colour = m_grid.cellBackground(row, column))
-            return QBrush(fromBgr(*colour));
+            return QBrush(QColor(output::rgbOfColour(*colour)));
         if (row < m_grid.fixedRowCount())
             return QPalette().brush(QPalette::Button);
         return {};

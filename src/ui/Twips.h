@@ -11,4 +11,7 @@ constexpr int pixels(int twips)
     return twips / kTwipsPerPixel;
 }
 
+// Room the windows keep free for the task bar at the screen's bottom.
+inline constexpr int kTaskBarHeight = pixels(375);
+
 } // namespace rzt::ui

@@ -46,7 +46,6 @@ constexpr int kHeaderHeight = pixels(495);
 constexpr int kTabWidth = pixels(6150);
 constexpr int kRightPanelWidth = pixels(2625);
 constexpr int kBottomBarHeight = pixels(555);
-constexpr int kTaskBarHeight = pixels(375);
 
 const QColor kWindowColour(255, 192, 255);
 const QColor kFieldColour(128, 255, 255);

@@ -2,6 +2,7 @@
 
 #include "ui/Twips.h"
 
+#include "output/Colour.h"
 #include "output/FontFaces.h"
 #include "shell/FailureRule.h"
 #include "shell/Grid.h"
@@ -22,15 +23,6 @@
 #include <algorithm>
 
 namespace rzt::ui {
-
-namespace {
-
-QColor colourOf(int bgr)
-{
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-} // namespace
 
 // Shows a Grid's rows below its title rows; the title row gives the column
 // headers. The grid tells the dialog what changed, and the dialog passes it
@@ -69,7 +61,7 @@ public:
             return m_grid.text(row, index.column());
         case Qt::BackgroundRole:
             if (const std::optional<int> colour = m_grid.cellBackground(row, index.column()))
-                return QBrush(colourOf(*colour));
+                return QBrush(QColor(output::rgbOfColour(*colour)));
             return {};
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(alignment(index.column()));

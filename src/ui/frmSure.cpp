@@ -24,8 +24,6 @@ namespace {
 constexpr int kButtonBarHeight = pixels(735);
 constexpr int kButtonWidth = pixels(1215);
 constexpr int kButtonHeight = pixels(495);
-// Room kept for the task bar below a centred window.
-constexpr int kTaskBarHeight = pixels(375);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
 #include "shell/GlobalSettings.h"
+#include "shell/QtNotices.h"
 #include "shell/startup/MessageCatalogue.h"
 #include "ui/fmRZT0301.h"
 #include "ui/fmStoreDisp.h"
@@ -21,25 +22,7 @@
 #include <QDir>
 #include <QTextStream>
 
-#include <cstdio>
-
 namespace {
-
-// Qt's notices that say nothing to whoever reads the demo's output: the
-// offscreen platform's lack of window hints, a session without a runtime
-// folder.
-QtMessageHandler qtHandler = nullptr;
-void quietPlatformNotices(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    if (type == QtWarningMsg
-        && (text.startsWith(QLatin1String("This plugin does not support"))
-            || text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))))
-        return;
-    if (qtHandler)
-        qtHandler(type, context, text);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
-}
 
 bool save(QWidget &window, const QString &folder, const char *name)
 {
@@ -87,7 +70,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    qtHandler = qInstallMessageHandler(quietPlatformNotices);
+    rzt::quietenPlatformNotices();
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() != 3) {

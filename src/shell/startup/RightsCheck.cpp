@@ -9,6 +9,7 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Ini.h"
 #include "shell/SettingsStore.h"
+#include "shell/UserInterface.h"
 #include "shell/startup/ButtonHost.h"
 #include "shell/startup/MessageCatalogue.h"
 
@@ -125,6 +126,17 @@ bool SetRight(const QString &programName, QString &reason, ButtonHost *window)
         },
         [&] { rs.close(); }, [&] { menu.reset(); });
     return allowed;
+}
+
+void RequireRight(const QString &programName, ButtonHost *window)
+{
+    QString reason;
+    if (SetRight(programName, reason, window))
+        return;
+    GlobalSettings &g = globals();
+    g.gMsg = reason + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+    userInterface().messageBox(g.gMsg, kProgramTitle, MessageIcon::Error, MessageButtons::Ok);
+    throw ProgramEnd(kStartupEndStatus);
 }
 
 } // namespace rzt

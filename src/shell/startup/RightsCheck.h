@@ -20,4 +20,9 @@ class ButtonHost;
 // Only a development build (RZT_DEVELOPMENT_MODE) skips the check.
 bool SetRight(const QString &programName, QString &reason, ButtonHost *window);
 
+// SetRight as start-up runs it: when the program may not run, the reason
+// and the catalogue's "ProgStopRun" text go into an error box and the
+// program ends (throws ProgramEnd(kStartupEndStatus)).
+void RequireRight(const QString &programName, ButtonHost *window);
+
 } // namespace rzt

@@ -1,11 +1,17 @@
 -- Head-office database: the suite's parameters and codes, the stores and the
 -- sales, checks, production and purchase records gathered from them.
 --
--- Business dates are DATE, times of issue TIMESTAMP; amounts are
--- DECIMAL(14,2), counts INTEGER. Names are unquoted, so the server keeps
--- them in lower case and every spelling in the statements finds them.
-
--- The month() and year() the annual reports group by come from
+-- One script for SQLite and PostgreSQL. Business dates are DATE, times of
+-- issue TIMESTAMP; amounts are DECIMAL(14,2), counts INTEGER. Names are
+-- unquoted, so PostgreSQL keeps them in lower case and every spelling in
+-- the statements finds them.
+--
+-- SQLite: date columns hold text in the program's literal form
+-- 'YYYY/MM/DD HH:MM:SS' (business dates at midnight), so that comparisons
+-- with date literals are text comparisons and month() and year() can read
+-- them; amounts have numeric affinity (whole amounts are stored as
+-- integers, others as reals).
+-- PostgreSQL: the month() and year() the annual reports group by come from
 -- postgres-functions.sql, which the schema access puts in front of this.
 
 -- One text value per parameter ("ProdAPP", "CustApp", "LogoFile", ...).

@@ -1,5 +1,6 @@
 -- A store's own database: its invoices and order items.
--- Business dates are DATE, times of issue TIMESTAMP.
+-- Business dates are DATE, times of issue TIMESTAMP; on SQLite they hold
+-- text in the form 'YYYY/MM/DD HH:MM:SS'.
 
 -- Uniform invoices issued by the store's registers. Remark is the payment
 -- note, "C/" followed by the card number for a card payment.
