@@ -1,6 +1,5 @@
 #include "BatchMode.h"
 
-#include "db/HeadOffice.h"
 #include "dialogs/StoreSelection.h"
 #include "output/ExportFiles.h"
 #include "output/PreviewPresenter.h"
@@ -14,7 +13,6 @@
 #include "shell/ProgramLocation.h"
 #include "shell/UserInterface.h"
 #include "shell/startup/ButtonHost.h"
-#include "shell/startup/MessageCatalogue.h"
 #include "shell/startup/ProgramParameters.h"
 #include "shell/startup/RightsCheck.h"
 
@@ -114,27 +112,13 @@ private:
     QSet<QString> m_hidden;
 };
 
-QString buttonOf(reports::ReportId id)
-{
-    using reports::ReportId;
-    switch (id) {
-    case ReportId::QCard:
-        return QStringLiteral("cmdPrintRptQCard");
-    case ReportId::MVP:
-        return QStringLiteral("cmdMVP_DOTKList");
-    default:
-        return QStringLiteral("cmdPrintRpt") + reports::reportIdText(id);
-    }
-}
-
 struct BatchOptions
 {
     reports::ReportId report = reports::ReportId::F;
     std::optional<QString> from;
     std::optional<QString> to;
     std::optional<QString> year;
-    std::optional<QStringList> stores; // empty list: "all"
-    bool allStores = false;
+    std::optional<QStringList> stores; // an empty list: "all"
     bool addFree = false;
     bool withHeadOffice = false;
     QString pdf;
@@ -191,7 +175,7 @@ QString parseOptions(const QStringList &arguments, BatchOptions &options)
     if (parser.isSet(stores)) {
         const QString list = parser.value(stores).trimmed();
         if (list.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
-            options.allStores = true;
+            options.stores = QStringList(); // every store
         } else {
             QStringList codes;
             for (const QString &code : list.split(u',')) {
@@ -242,10 +226,7 @@ QString parseOptions(const QStringList &arguments, BatchOptions &options)
 void startUp(const ProgramLocation &where, ButtonHost &buttons)
 {
     const bool completed = trap(QStringLiteral("sub_Main"), ShowErrMsg, [&] {
-        InitGlobal(kSettingsFileName, where);
-        InitMsgDB();
-        InitGCNT();
-        InitRZT();
+        InitProgram(where);
         RequireRight(where.executableName, &buttons);
     });
     if (!completed)
@@ -290,7 +271,7 @@ bool fillCriteria(const BatchOptions &options, reports::ReportCriteria &criteria
         criteria.txtYear = *options.year;
     }
     criteria.clearStores();
-    if (options.allStores) {
+    if (options.stores && options.stores->isEmpty()) {
         selectAllStores(criteria);
     } else if (options.stores) {
         for (const QString &code : *options.stores) {
@@ -316,10 +297,8 @@ bool writeOutputs(const BatchOptions &options, const output::ReportPreview &prev
             say(QStringLiteral("wrote %1").arg(options.pdf));
     }
     if (!options.csv.isEmpty()) {
-        const bool ok = options.csvEncoding
-            ? output::saveCsvClicked(window, preview.ExportGrid(), options.csv,
-                                     *options.csvEncoding)
-            : output::saveCsvClicked(window, preview.ExportGrid(), options.csv);
+        const bool ok = output::saveCsvClicked(window, preview.ExportGrid(), options.csv,
+                                               options.csvEncoding);
         if (ok)
             say(QStringLiteral("wrote %1").arg(options.csv));
         written &= ok;
@@ -381,7 +360,7 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     } catch (const ProgramEnd &end) {
         return end.exitStatus();
     }
-    if (hidden.isHidden(buttonOf(options.report))) {
+    if (hidden.isHidden(reports::reportButtonName(options.report))) {
         say(QStringLiteral("group %1 may not run report %2").arg(globals().gGrpID, id));
         return StartupEnded;
     }

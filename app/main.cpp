@@ -4,7 +4,6 @@
 //   rzt0301 report ID ...   one report in batch mode
 
 #include "BatchMode.h"
-#include "db/HeadOffice.h"
 #include "reports/ReportCriteria.h"
 #include "rzt/Version.h"
 #include "shell/ErrorLog.h"
@@ -13,7 +12,6 @@
 #include "shell/InstanceGuard.h"
 #include "shell/QtNotices.h"
 #include "shell/UserInterface.h"
-#include "shell/startup/MessageCatalogue.h"
 #include "shell/startup/ProgramParameters.h"
 #include "shell/startup/RightsCheck.h"
 #include "ui/WidgetPreviewPresenter.h"
@@ -61,10 +59,7 @@ int runDesktop(const rzt::ProgramLocation &where)
     int status = StartupEnded;
     try {
         const bool shown = trap(QStringLiteral("sub_Main"), ShowErrMsg, [&] {
-            InitGlobal(kSettingsFileName, where);
-            InitMsgDB();
-            InitGCNT();
-            InitRZT();
+            InitProgram(where);
             window = std::make_unique<ui::fmRZT0301>(criteria);
             QObject::connect(window.get(), &ui::fmRZT0301::programEnd, qApp,
                              &QCoreApplication::exit, Qt::DirectConnection);

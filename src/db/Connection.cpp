@@ -14,10 +14,6 @@ namespace rzt::db {
 
 namespace {
 
-// ADO's codes for the failures that do not come from a driver.
-constexpr long kGenericFailure = -2147467259; // E_FAIL
-constexpr long kObjectClosed = 3704;
-
 QString newConnectionName()
 {
     static QAtomicInteger<quint64> counter;
@@ -118,7 +114,6 @@ void Connection::open()
 
     auto state = std::make_shared<ConnectionState>(newConnectionName());
     state->settings = settings;
-    state->sqlite = settings.driver == QLatin1String("QSQLITE");
     state->db = QSqlDatabase::addDatabase(settings.driver, state->name);
     QSqlDatabase &db = state->db;
     db.setDatabaseName(settings.databaseName);
@@ -134,7 +129,7 @@ void Connection::open()
     if (!db.open())
         throw failureOf(db.lastError());
 
-    if (state->sqlite) {
+    if (state->isSqlite()) {
         // SQLite opens any file lazily: read its schema now, so that a file
         // that is no database fails here ("file is not a database").
         {
@@ -168,21 +163,30 @@ QString Connection::prepareSql(const QString &sql) const
     return m_state->settings.jetSyntax ? rewriteJetDateLiterals(sql) : sql;
 }
 
-Recordset Connection::execute(const QString &sql)
+Failure Connection::closedFailure()
+{
+    return Failure(kObjectClosed,
+                   QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+QSqlQuery Connection::newQuery() const
 {
     if (!isOpen())
-        throw Failure(kObjectClosed,
-                      QStringLiteral("Operation is not allowed when the object is closed."));
-    const QSqlDatabase &db = m_state->db;
-    QSqlQuery query(db);
+        throw closedFailure();
+    QSqlQuery query(m_state->db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    const bool sqlite = m_state->isSqlite();
-    if (sqlite && m_commandTimeout > 0)
-        startSqliteCommandClock(db);
+    return query;
+}
+
+Recordset Connection::execute(const QString &sql)
+{
+    QSqlQuery query = newQuery();
+    if (m_state->isSqlite() && m_commandTimeout > 0)
+        startSqliteCommandClock(m_state->db);
     if (!query.exec(prepareSql(sql)))
         throw failureOf(query.lastError());
-    return Recordset(m_state, std::move(query), sqlite);
+    return Recordset(m_state, std::move(query));
 }
 
 } // namespace rzt::db

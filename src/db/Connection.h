@@ -70,6 +70,11 @@ private:
     friend class Query;
     void release();
     QString prepareSql(const QString &sql) const;
+    // The failure of a statement on a closed connection.
+    static Failure closedFailure();
+    // A forward-only, full-precision query on the open connection; a
+    // Failure when it is closed.
+    QSqlQuery newQuery() const;
 
     QString m_connectionString;
     int m_connectionTimeout = 15;

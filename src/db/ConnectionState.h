@@ -22,12 +22,11 @@ struct ConnectionState
     ConnectionState &operator=(const ConnectionState &) = delete;
 
     const QSqlDatabase &database() const { return db; }
-    bool isSqlite() const { return sqlite; }
+    bool isSqlite() const { return settings.backend == Backend::Sqlite; }
 
     QString name;
     QSqlDatabase db;
     DriverSettings settings;
-    bool sqlite = false;
 };
 
 } // namespace rzt::db

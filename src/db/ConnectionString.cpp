@@ -39,7 +39,6 @@ qsizetype readEnclosed(const QString &text, qsizetype pos, QChar close, QString 
 ConnectionString ConnectionString::parse(const QString &text)
 {
     ConnectionString result;
-    result.m_text = text;
     const qsizetype n = text.size();
     qsizetype pos = 0;
     while (pos < n) {

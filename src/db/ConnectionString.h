@@ -29,7 +29,6 @@ public:
     ConnectionString() = default;
     static ConnectionString parse(const QString &text);
 
-    const QString &text() const { return m_text; }
     const QList<Entry> &entries() const { return m_entries; }
 
     bool contains(const QString &key) const;
@@ -47,7 +46,6 @@ public:
     static bool isPasswordKey(const QString &key);
 
 private:
-    QString m_text;
     QList<Entry> m_entries;
 };
 

@@ -10,7 +10,6 @@ namespace {
 
 // ADO's own failure codes, as the callers' logs have always shown them.
 constexpr long kProviderNotFound = 3706;
-constexpr long kGenericFailure = -2147467259; // E_FAIL
 
 bool startsWith(const QString &text, const char *prefix)
 {

@@ -4,6 +4,10 @@
 
 namespace rzt::db {
 
+// ADO's codes for the failures that do not come from a driver.
+inline constexpr long kGenericFailure = -2147467259; // E_FAIL
+inline constexpr long kObjectClosed = 3704;
+
 // The provider families of the connection strings, and what stands in for
 // each of them here.
 enum class ProviderKind {

@@ -20,8 +20,9 @@ Query::~Query() = default;
 
 Recordset Query::execute()
 {
-    if (!m_connection || !m_connection->isOpen())
-        throw Failure(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!m_connection)
+        throw Connection::closedFailure();
+    QSqlQuery query = m_connection->newQuery();
     if (m_maxLength > 0 && m_parameter.size() > m_maxLength)
         throw Failure(
             FailureCode::InvalidCall,
@@ -36,9 +37,6 @@ Recordset Query::execute()
         setSqliteCommandTimeout(db, m_commandTimeout);
         startSqliteCommandClock(db);
     }
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const bool ok = query.prepare(m_connection->prepareSql(m_sql)) && [&] {
         query.addBindValue(m_parameter);
         return query.exec();
@@ -47,7 +45,7 @@ Recordset Query::execute()
         setSqliteCommandTimeout(db, connectionTimeout);
     if (!ok)
         throw Connection::failureOf(query.lastError());
-    return Recordset(state, std::move(query), sqlite);
+    return Recordset(state, std::move(query));
 }
 
 } // namespace rzt::db

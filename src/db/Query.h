@@ -25,12 +25,7 @@ public:
     Query(std::shared_ptr<Connection> connection, QString sql, int commandTimeout, int maxLength);
     ~Query();
 
-    const QString &sql() const { return m_sql; }
-    int commandTimeout() const { return m_commandTimeout; }
-    int maxLength() const { return m_maxLength; }
-
     void setParameter(const QString &value) { m_parameter = value; }
-    const QString &parameter() const { return m_parameter; }
 
     // Runs the statement with the parameter. A Failure when the value is
     // longer than the parameter allows, the connection is closed or the

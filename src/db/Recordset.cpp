@@ -176,14 +176,14 @@ Recordset::~Recordset() = default;
 Recordset::Recordset(Recordset &&) noexcept = default;
 Recordset &Recordset::operator=(Recordset &&) noexcept = default;
 
-Recordset::Recordset(std::shared_ptr<ConnectionState> state, QSqlQuery &&query, bool sqlite)
+Recordset::Recordset(std::shared_ptr<ConnectionState> state, QSqlQuery &&query)
     : m_state(std::move(state))
     , m_query(std::move(query))
 {
     m_record = m_query.record();
     const int count = m_record.count();
     m_types.reserve(count);
-    if (sqlite) {
+    if (m_state->isSqlite()) {
         const QList<const char *> declared = sqliteDeclaredTypes(m_query);
         for (int i = 0; i < count; ++i)
             m_types << typeOfDeclaredType(i < declared.size() ? declared.at(i) : nullptr,

@@ -81,7 +81,7 @@ public:
 private:
     friend class Connection;
     friend class Query;
-    Recordset(std::shared_ptr<ConnectionState> state, QSqlQuery &&query, bool sqlite);
+    Recordset(std::shared_ptr<ConnectionState> state, QSqlQuery &&query);
     void readRow();
     void checkIndex(int index) const; // a Failure for a position not in the result
 

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/Dialect.h"
+#include "db/HeadOffice.h"
 #include "db/Recordset.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
@@ -10,19 +11,6 @@
 #include <QStringList>
 
 namespace rzt::dialogs {
-
-namespace {
-
-db::Connection &headOffice()
-{
-    const std::shared_ptr<db::Connection> &cnn = globals().gCnn;
-    if (!cnn)
-        throw Failure(FailureCode::ObjectNotSet,
-                      QStringLiteral("The head-office connection is not open."));
-    return *cnn;
-}
-
-} // namespace
 
 StoreSelection::StoreSelection()
 {
@@ -57,7 +45,7 @@ void StoreSelection::StoreDisp()
             m_list.setCurrentRow(-1);
             m_list.setCurrentColumn(-1);
 
-            db::Connection &cnn = headOffice();
+            db::Connection &cnn = headOfficeConnection();
             // The zones are read to the end before the stores of the first
             // one are asked for: not every driver can hold two open results
             // on one connection.
@@ -183,18 +171,23 @@ bool StoreSelection::selectStore(const std::function<void()> &showModal)
 bool StoreSelection::selectStoreToGrid(rzt::Grid &fgStore, const std::function<bool()> &showDialog)
 {
     bool result = false;
-    trap(QStringLiteral("SelectStoreToGrid"), ShowErrMsg, [&] {
-        fgStore.setRowCount(fgStore.fixedRowCount());
-        if (!showDialog())
-            return;
-        for (int row = 1; row < m_list.rowCount(); ++row) {
-            if (isZoneRow(row) || !m_list.isRowSelected(row))
-                continue;
-            fgStore.appendRow(QString());
-            fgStore.setText(fgStore.rowCount() - 1, 0, m_list.text(row, 1));
-        }
-        result = true;
-    });
+    trap(
+        QStringLiteral("SelectStoreToGrid"), ShowErrMsg,
+        [&] {
+            fgStore.setRowCount(fgStore.fixedRowCount());
+            if (!showDialog())
+                return;
+            // The stores go in as one change for whoever shows the grid.
+            fgStore.setUpdatesEnabled(false);
+            for (int row = 1; row < m_list.rowCount(); ++row) {
+                if (isZoneRow(row) || !m_list.isRowSelected(row))
+                    continue;
+                fgStore.appendRow(QString());
+                fgStore.setText(fgStore.rowCount() - 1, 0, m_list.text(row, 1));
+            }
+            result = true;
+        },
+        [&] { fgStore.setUpdatesEnabled(true); });
     return result;
 }
 

@@ -92,22 +92,6 @@ bool writeNewWorkbook(const QString &labelText, bool counted, const Grid &grid,
         [&] { book.discard(); });
 }
 
-// Without an encoding the settings file's applies.
-bool saveCsv(ExportWindow window, const Grid &grid, const QString &chosenName,
-             std::optional<TextEncoding> encoding)
-{
-    if (!isExportPath(chosenName))
-        return false;
-    bool written = false;
-    trap(label(window, "cmdSaveDoc_Click"), ShowErrMsg, [&] {
-        grid.saveCsv(chosenName, encoding ? *encoding : csvExportEncoding());
-        written = true;
-        if (window == ExportWindow::VSPBlank)
-            resetCurrentFolder();
-    });
-    return written;
-}
-
 } // namespace
 
 QString SaveDialogRequest::nameFilters() const
@@ -132,16 +116,26 @@ QString defaultExportName(const QString &fvHeader, const QString &executableName
     return fvHeader.isEmpty() ? executableName + QStringLiteral("報表輸出") : fvHeader;
 }
 
-SaveDialogRequest csvSaveDialog(const QString &fvHeader, const QString &executableName)
+SaveDialogRequest saveDialogFor(const QString &suffix, const QString &fvHeader,
+                                const QString &executableName)
 {
     return {defaultExportName(fvHeader, executableName),
-            QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|"), QStringLiteral("csv")};
+            QStringLiteral("%1檔案(*.%1)|*.%1|所有檔案|*.*|").arg(suffix), suffix};
+}
+
+SaveDialogRequest csvSaveDialog(const QString &fvHeader, const QString &executableName)
+{
+    return saveDialogFor(QStringLiteral("csv"), fvHeader, executableName);
 }
 
 SaveDialogRequest workbookSaveDialog(const QString &fvHeader, const QString &executableName)
 {
-    return {defaultExportName(fvHeader, executableName),
-            QStringLiteral("xlsx檔案(*.xlsx)|*.xlsx|所有檔案|*.*|"), QStringLiteral("xlsx")};
+    return saveDialogFor(QStringLiteral("xlsx"), fvHeader, executableName);
+}
+
+SaveDialogRequest pdfSaveDialog(const QString &fvHeader, const QString &executableName)
+{
+    return saveDialogFor(QStringLiteral("pdf"), fvHeader, executableName);
 }
 
 bool isExportPath(const QString &chosenName)
@@ -157,15 +151,19 @@ QString workbookSliceName(const QString &chosenName, int slice)
         + QLatin1String(".xlsx");
 }
 
-bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosenName)
-{
-    return saveCsv(window, grid, chosenName, std::nullopt);
-}
-
 bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosenName,
-                    TextEncoding encoding)
+                    std::optional<TextEncoding> encoding)
 {
-    return saveCsv(window, grid, chosenName, encoding);
+    if (!isExportPath(chosenName))
+        return false;
+    bool written = false;
+    trap(label(window, "cmdSaveDoc_Click"), ShowErrMsg, [&] {
+        grid.saveCsv(chosenName, encoding ? *encoding : csvExportEncoding());
+        written = true;
+        if (window == ExportWindow::VSPBlank)
+            resetCurrentFolder();
+    });
+    return written;
 }
 
 bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosenName)

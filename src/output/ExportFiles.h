@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace rzt {
 class Grid;
 }
@@ -40,8 +42,13 @@ struct SaveDialogRequest
 
 // fvHeader when it is not empty, else the executable's name + "報表輸出".
 QString defaultExportName(const QString &fvHeader, const QString &executableName);
+// The save dialog of the files with suffix: the default name and the filter
+// "<suffix>檔案(*.<suffix>)|*.<suffix>|所有檔案|*.*|".
+SaveDialogRequest saveDialogFor(const QString &suffix, const QString &fvHeader,
+                                const QString &executableName);
 SaveDialogRequest csvSaveDialog(const QString &fvHeader, const QString &executableName);
 SaveDialogRequest workbookSaveDialog(const QString &fvHeader, const QString &executableName);
+SaveDialogRequest pdfSaveDialog(const QString &fvHeader, const QString &executableName);
 
 // Only a full (absolute) path from the dialog is written to; anything else,
 // among it the empty name of a cancelled dialog, means no export.
@@ -53,12 +60,11 @@ bool isExportPath(const QString &chosenName);
 QString workbookSliceName(const QString &chosenName, int slice);
 
 // The button "存檔CSV": writes the grid as comma-separated text to the
-// chosen file, in the encoding of the settings file or the given one.
+// chosen file, in the given encoding or, without one, the settings file's.
 // Answers true when the file was written; a failure is logged under the
 // button's label and shown, and leaves any previous file as it was.
-bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosenName);
 bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosenName,
-                    TextEncoding encoding);
+                    std::optional<TextEncoding> encoding = std::nullopt);
 
 // The button "存檔XLS": the chosen file becomes a copy of the template in
 // the program's folder (globals().program) with the grid added, or without

@@ -21,8 +21,6 @@ public:
     ExportTarget(const ExportTarget &) = delete;
     ExportTarget &operator=(const ExportTarget &) = delete;
 
-    // The chosen file, as the messages name it.
-    const QString &path() const { return m_path; }
     // Where the writer writes; empty until create() or copyFrom() succeeded.
     QString temporaryPath() const;
 

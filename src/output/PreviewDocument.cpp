@@ -156,16 +156,13 @@ void PreviewDocument::AddTableRows(const QString &format, const QString &header,
     const QChar rowSep = rowSeparator();
     const bool continuing = continueTable && m_table.active;
 
-    std::vector<TableColumn> columns;
-    if (format.trimmed().isEmpty()) {
-        if (!continuing)
-            invalid(QStringLiteral("AddTableRows: a new table needs a format"));
-        columns = m_table.columns;
-    } else if (continuing && format == m_table.format) {
-        columns = m_table.columns;
-    } else {
-        columns = parseTableFormat(format, columnSep, rowSep);
-    }
+    // A continuing table keeps its columns unless the format changes.
+    const bool formatGiven = !format.trimmed().isEmpty();
+    if (!formatGiven && !continuing)
+        invalid(QStringLiteral("AddTableRows: a new table needs a format"));
+    std::optional<std::vector<TableColumn>> parsed;
+    if (formatGiven && !(continuing && format == m_table.format))
+        parsed = parseTableFormat(format, columnSep, rowSep);
     // The reports pass the same header with every row: split it once.
     const bool sameHeader = continuing && !header.isEmpty() && header == m_table.headerText;
     std::vector<QStringList> headerRows;
@@ -176,9 +173,11 @@ void PreviewDocument::AddTableRows(const QString &format, const QString &header,
     if (!continuing)
         m_table = Table();
     m_table.active = true;
-    if (!format.trimmed().isEmpty())
+    if (formatGiven)
         m_table.format = format;
-    m_table.columns = columns;
+    if (parsed)
+        m_table.columns = std::move(*parsed);
+    const std::vector<TableColumn> &columns = m_table.columns;
     if (sameHeader) {
         m_table.header.shade = headerShade;
         m_table.header.borderStyle = TableBorderStyle;
@@ -462,14 +461,26 @@ void PreviewDocument::addText(const QRect &rect, int flags, int font, const QStr
 
 int PreviewDocument::ruleSet(int left, const std::vector<TableColumn> &columns)
 {
-    std::vector<int> edges;
-    edges.reserve(columns.size() + 1);
-    int x = left;
-    edges.push_back(x);
-    for (const TableColumn &column : columns)
-        edges.push_back(x += column.width);
-    if (m_ruleSets.empty() || m_ruleSets.back() != edges)
+    // Rows of one table share their set: compare in place, build only a new one.
+    const auto sameEdges = [&](const std::vector<int> &edges) {
+        if (edges.size() != columns.size() + 1 || edges.front() != left)
+            return false;
+        int x = left;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (edges[i + 1] != (x += columns[i].width))
+                return false;
+        }
+        return true;
+    };
+    if (m_ruleSets.empty() || !sameEdges(m_ruleSets.back())) {
+        std::vector<int> edges;
+        edges.reserve(columns.size() + 1);
+        int x = left;
+        edges.push_back(x);
+        for (const TableColumn &column : columns)
+            edges.push_back(x += column.width);
         m_ruleSets.push_back(std::move(edges));
+    }
     return static_cast<int>(m_ruleSets.size() - 1);
 }
 

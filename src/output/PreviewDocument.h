@@ -118,9 +118,6 @@ public:
     // PictureTop..PictureBottom of the page being written.
     void PlacePicture(const QImage &picture);
 
-    bool isOpen() const { return m_state == State::Open; }
-    bool isFinished() const { return m_state == State::Finished; }
-
     // Called at the end of FinishDocument (the preview stamps its pages
     // there). An empty function removes it.
     void setEndDocumentHandler(std::function<void()> handler);
@@ -128,7 +125,6 @@ public:
     // --- The laid-out pages, for the renderer --------------------------------
 
     const DocumentPage &page(int index) const; // from 0
-    const std::vector<DocumentPage> &pages() const { return m_pages; }
     const std::vector<DocumentFont> &fonts() const { return m_fonts; }
     // The font to draw font number index with: its pixel size is in twips.
     const QFont &drawingFont(int index) const;

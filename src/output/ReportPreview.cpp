@@ -85,21 +85,27 @@ void ReportPreview::load()
             if (!picture.isNull())
                 m_logo = picture;
         });
-        navigationBarShown = false;
-        pageShadowShown = true;
-        PageOnView = 1;
-        m_document.TableSeparators = QStringLiteral("#;");
-        m_document.LayoutValueA = 120;
-        m_document.LayoutValueB = 70;
-        m_document.TableBorderStyle = 7;
-        m_document.TopMargin = 1200;
-        m_document.BottomMargin = 1000;
-        m_document.FontFace = QStringLiteral("標楷體");
-        m_document.FontPoints = 10;
-        ZoomPercent = 80;
-        pageMarginTwips = 6000;
-        ViewMode = 3;
+        setDefaultPage();
     });
+}
+
+void ReportPreview::setDefaultPage()
+{
+    const bool report = m_kind == Kind::Report;
+    navigationBarShown = false;
+    pageShadowShown = true;
+    PageOnView = 1;
+    m_document.TableSeparators = report ? QStringLiteral("#;") : QStringLiteral("|;");
+    m_document.LayoutValueA = 120;
+    m_document.LayoutValueB = 70;
+    m_document.TableBorderStyle = 7;
+    m_document.TopMargin = 1200;
+    m_document.BottomMargin = 1000;
+    m_document.FontFace = report ? QStringLiteral("標楷體") : QStringLiteral("細明體");
+    m_document.FontPoints = 10;
+    ZoomPercent = 80;
+    pageMarginTwips = 6000;
+    ViewMode = 3;
 }
 
 void ReportPreview::ResetPage(std::optional<int> exportColumns)
@@ -107,29 +113,13 @@ void ReportPreview::ResetPage(std::optional<int> exportColumns)
     load();
     const bool report = m_kind == Kind::Report;
     trap(label("ResetPage"), LogErrMsg, [&] {
-        navigationBarShown = false;
-        pageShadowShown = true;
-        PageOnView = 1;
-
-        m_document.TableSeparators = report ? QStringLiteral("#;") : QStringLiteral("|;");
-        m_document.LayoutValueA = 120;
-        m_document.LayoutValueB = 70;
-        m_document.TableBorderStyle = 7;
-        m_document.TopMargin = 1200;
-        m_document.BottomMargin = 1000;
-        m_document.FontFace = report ? QStringLiteral("標楷體") : QStringLiteral("細明體");
-        m_document.FontPoints = 10;
+        setDefaultPage();
         m_document.BoldText = false;
-
-        ZoomPercent = 80;
-        pageMarginTwips = 6000;
         if (report)
             pageGapTwips = 3000;
-        ViewMode = 3;
         m_document.TextAlignment = 6;
 
-        const QString &separators = m_document.TableSeparators;
-        m_exportGrid.setSeparators(separators.left(1), separators.mid(1, 1));
+        // AddFGLine gives the export grid its separators with each line.
         if (exportColumns) {
             m_exportGrid.setColumnCount(*exportColumns);
             m_exportButtonsVisible = true;

@@ -41,6 +41,9 @@ public:
     Kind kind() const { return m_kind; }
     // The caption of the window.
     static QString caption();
+    // The failure label of one of the window's routines:
+    // "frmPrint_<routine>" or "frmVSPBlank_<routine>".
+    QString label(const char *routine) const;
 
     // --- What the reports call -------------------------------------------
 
@@ -110,8 +113,9 @@ public:
     void setClock(std::function<QDateTime()> clock);
 
 private:
+    // The page set-up every report starts from.
+    void setDefaultPage();
     void stampPages();
-    QString label(const char *routine) const;
 
     Kind m_kind;
     bool m_loaded = false;

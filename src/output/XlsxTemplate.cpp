@@ -277,15 +277,14 @@ struct XlsxTemplate::Private
         return {};
     }
 
-    std::string styleForNewCell(int row, int column) const
+    // The style of a new cell in a row without a style of its own: its
+    // column's.
+    const std::string *columnStyle(int column) const
     {
-        const auto formatted = formattedRows.find(row);
-        if (formatted != formattedRows.end() && !formatted->second.style.empty())
-            return formatted->second.style;
         for (const ColumnStyle &range : columnStyles)
             if (column >= range.first && column <= range.last)
-                return range.style;
-        return {};
+                return &range.style;
+        return nullptr;
     }
 
     void updateDimension()
@@ -440,11 +439,6 @@ void XlsxTemplate::selectSheet(const QString &name)
             QStringLiteral("Cannot create a temporary file: %1").arg(d->rows->errorString()));
 }
 
-int XlsxTemplate::lastUsedRow() const
-{
-    return d->lastUsedRow;
-}
-
 void XlsxTemplate::appendRow(const QStringList &texts)
 {
     if (!d->rows)
@@ -457,6 +451,11 @@ void XlsxTemplate::appendRow(const QStringList &texts)
 
     const std::string number = std::to_string(row);
     const auto formatted = d->formattedRows.find(row);
+    // New cells take the row's style, else their column's.
+    const std::string *rowStyle
+        = formatted != d->formattedRows.end() && !formatted->second.style.empty()
+        ? &formatted->second.style
+        : nullptr;
     std::string xml;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const QString &text = texts[i];
@@ -469,9 +468,9 @@ void XlsxTemplate::appendRow(const QStringList &texts)
                                  .arg(i + 1));
         const int column = static_cast<int>(i) + 1;
         xml += '<' + d->prefix + "c r=\"" + columnLetters(column) + number + '"';
-        const std::string style = d->styleForNewCell(row, column);
-        if (!style.empty())
-            xml += " s=\"" + style + '"';
+        const std::string *style = rowStyle ? rowStyle : d->columnStyle(column);
+        if (style && !style->empty())
+            xml += " s=\"" + *style + '"';
         xml += " t=\"inlineStr\"><" + d->prefix + "is><" + d->prefix + 't';
         if (isXmlSpace(text.front()) || isXmlSpace(text.back()))
             xml += " xml:space=\"preserve\"";

@@ -33,8 +33,6 @@ public:
     // names do. Throws Failure when the workbook has no such sheet or its
     // parts cannot be read.
     void selectSheet(const QString &name);
-    // The number of the last used row, counting from 1; 0 for an empty sheet.
-    int lastUsedRow() const;
     // Writes texts as text cells of the next row, from the first column on.
     // Empty texts leave their cells empty. Throws Failure.
     void appendRow(const QStringList &texts);

@@ -1,5 +1,6 @@
 #include "reports/Reports.h"
 
+#include "dates/DateForms.h"
 #include "db/Dialect.h"
 #include "shell/Failure.h"
 #include "shell/GlobalSettings.h"
@@ -26,8 +27,7 @@ const QString kColumnTitles
 int westernYear(const QString &yearText)
 {
     const double typed = std::trunc(leadingNumber(yearText));
-    const double year
-        = globals().gCalendar.startsWith(u'C', Qt::CaseInsensitive) ? typed + 1911 : typed;
+    const double year = usesRocYears() ? typed + kRocYearOffset : typed;
     if (!(std::abs(year) <= std::numeric_limits<int>::max()))
         throw Failure(FailureCode::InvalidCall, QStringLiteral("年度超出範圍: ") + yearText);
     return static_cast<int>(year);
@@ -156,10 +156,7 @@ RunOutcome printAnnualRevenue(ReportCriteria &criteria, AnnualAmount amount)
         for (int column = 1; column <= kTotalColumn; ++column)
             format += QStringLiteral("|>1000");
         format += u';';
-        QStringList titles;
-        for (int column = 0; column < list.columnCount(); ++column)
-            titles << list.text(0, column);
-        run.beginTable(format, titles.join(u'|') + u';', kTitleShade);
+        run.beginTable(format, kColumnTitles + u';', kTitleShade);
 
         for (int row = 1; row < list.rowCount(); ++row) {
             run.addRow(printedLine(list, row), kTitleShade);
@@ -170,7 +167,6 @@ RunOutcome printAnnualRevenue(ReportCriteria &criteria, AnnualAmount amount)
         run.finishDocument();
         run.showPreview();
         DispElaMsg(QStringLiteral("列印完成!!"));
-        run.leaveBusy();
     });
 }
 

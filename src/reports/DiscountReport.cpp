@@ -86,7 +86,6 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria)
         run.finishDocument();
         DispElaMsg(QStringLiteral("列印完成"));
         run.showPreview();
-        run.leaveBusy();
     });
 }
 

@@ -58,7 +58,6 @@ RunOutcome printDormantQCardMembers(ReportCriteria &criteria)
         run.finishDocument();
         DispElaMsg(QStringLiteral("列印完成"));
         run.showPreview();
-        run.leaveBusy();
     });
 }
 

@@ -75,7 +75,6 @@ bool ReportRun::checkStores()
 void ReportRun::stop(const QString &message)
 {
     DispElaMsg(message);
-    leaveBusy();
     m_outcome = RunOutcome::Stopped;
 }
 
@@ -107,12 +106,6 @@ void ReportRun::enterBusy()
 {
     userInterface().setMainWindowBusy(true);
     userInterface().setMainWindowEnabled(false);
-}
-
-void ReportRun::leaveBusy()
-{
-    userInterface().setMainWindowBusy(false);
-    userInterface().setMainWindowEnabled(true);
 }
 
 void ReportRun::preparePreview()
@@ -183,7 +176,6 @@ void ReportRun::finish()
     finishDocument();
     userInterface().setMainWindowBusy(false);
     showPreview();
-    leaveBusy();
 }
 
 db::Recordset ReportRun::execute(const QString &sql)

@@ -79,8 +79,9 @@ public:
     bool checkDateRange();
     // No store selected stops the run with the report's own message.
     bool checkStores();
-    // Ends the run at a check: message on the status line (default beeps),
-    // pointer normal, main window enabled. The outcome becomes Stopped.
+    // Ends the run at a check: message on the status line (default beeps);
+    // the exit steps leave the pointer normal and the main window enabled.
+    // The outcome becomes Stopped; the body returns after it.
     void stop(const QString &message);
 
     const QString &dateB() const { return m_dateB; } // storage form, after checkDateRange
@@ -96,10 +97,9 @@ public:
 
     // --- Busy ------------------------------------------------------------------
 
-    // Hourglass pointer, main window disabled.
+    // Hourglass pointer, main window disabled. The run's exit steps
+    // (runReport) set the pointer to normal and enable the window again.
     void enterBusy();
-    // Pointer normal, main window enabled.
-    void leaveBusy();
 
     // --- Preview, page, heading, table -------------------------------------------
 
@@ -129,7 +129,8 @@ public:
     // outcome becomes Produced.
     void showPreview();
     // The finish as report F takes it: finishDocument, pointer normal, the
-    // preview shown, then pointer normal and main window enabled.
+    // preview shown; the exit steps then leave the pointer normal and the
+    // main window enabled.
     void finish();
 
     // --- Statements --------------------------------------------------------

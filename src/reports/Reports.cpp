@@ -12,6 +12,7 @@ struct Entry
 {
     ReportId id;
     const char *text;
+    const char *button; // its button on the main window
     RunOutcome (*run)(ReportCriteria &);
 };
 
@@ -26,16 +27,16 @@ RunOutcome printAnnualGross(ReportCriteria &criteria)
 }
 
 constexpr std::array<Entry, 10> kReports {{
-    {ReportId::A, "A", nullptr},
-    {ReportId::B, "B", printAnnualNet},
-    {ReportId::C, "C", printAnnualGross},
-    {ReportId::D, "D", nullptr},
-    {ReportId::E, "E", nullptr},
-    {ReportId::F, "F", printPeriodRevenue},
-    {ReportId::G, "G", printDiscountStatistics},
-    {ReportId::H, "H", nullptr},
-    {ReportId::QCard, "QCARD", printDormantQCardMembers},
-    {ReportId::MVP, "MVP", nullptr},
+    {ReportId::A, "A", "cmdPrintRptA", nullptr},
+    {ReportId::B, "B", "cmdPrintRptB", printAnnualNet},
+    {ReportId::C, "C", "cmdPrintRptC", printAnnualGross},
+    {ReportId::D, "D", "cmdPrintRptD", nullptr},
+    {ReportId::E, "E", "cmdPrintRptE", nullptr},
+    {ReportId::F, "F", "cmdPrintRptF", printPeriodRevenue},
+    {ReportId::G, "G", "cmdPrintRptG", printDiscountStatistics},
+    {ReportId::H, "H", "cmdPrintRptH", nullptr},
+    {ReportId::QCard, "QCARD", "cmdPrintRptQCard", printDormantQCardMembers},
+    {ReportId::MVP, "MVP", "cmdMVP_DOTKList", nullptr},
 }};
 
 // The table is in the enum's order, so an id is its index.
@@ -68,6 +69,11 @@ std::optional<ReportId> reportIdFromText(const QString &text)
 QString reportIdText(ReportId id)
 {
     return QLatin1String(entry(id).text);
+}
+
+QString reportButtonName(ReportId id)
+{
+    return QLatin1String(entry(id).button);
 }
 
 bool isBuilt(ReportId id)

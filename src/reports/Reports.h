@@ -17,6 +17,8 @@ enum class ReportId { A, B, C, D, E, F, G, H, QCard, MVP };
 std::optional<ReportId> reportIdFromText(const QString &text);
 // "A" … "H", "QCARD", "MVP".
 QString reportIdText(ReportId id);
+// The report's button on the main window: "cmdPrintRptF", "cmdMVP_DOTKList"...
+QString reportButtonName(ReportId id);
 
 // Whether the report can be run yet.
 bool isBuilt(ReportId id);

@@ -105,12 +105,8 @@ void LogErrMsg(const QString &label, const Failure &failure)
 
 void WriteLog(const QString &text)
 {
-    try {
-        appendToFile(globals().gLogFile, formatLogLine(now(), text));
-    } catch (...) {
-        const Failure failure = detail::currentFailure();
-        LogErrMsg(QStringLiteral("WriteLog"), failure);
-    }
+    trap(QStringLiteral("WriteLog"), LogErrMsg,
+         [&] { appendToFile(globals().gLogFile, formatLogLine(now(), text)); });
 }
 
 void setLogClock(std::function<QDateTime()> clock)

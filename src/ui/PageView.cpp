@@ -51,13 +51,6 @@ void PageView::showPage(const output::PreviewDocument &document, int page, doubl
     render();
 }
 
-void PageView::clear()
-{
-    m_document = nullptr;
-    m_page = 0;
-    render();
-}
-
 void PageView::render()
 {
     const bool drawn = m_document && m_page > 0 && trap(m_logLabel, LogErrMsg, [&] { draw(); });

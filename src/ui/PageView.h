@@ -29,8 +29,6 @@ public:
     // The document must outlive the view or the next call.
     void showPage(const output::PreviewDocument &document, int page, double zoomPercent,
                   bool fitWidth, bool shadow);
-    // Shows nothing.
-    void clear();
 
     // The page shown (from 1), 0 for none.
     int page() const { return m_page; }

@@ -37,12 +37,6 @@ bool askPrinter(QWidget *parent, QPrinter &printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-output::SaveDialogRequest pdfSaveDialog(const QString &fvHeader, const QString &executableName)
-{
-    return {output::defaultExportName(fvHeader, executableName),
-            QStringLiteral("pdf檔案(*.pdf)|*.pdf|所有檔案|*.*|"), QStringLiteral("pdf")};
-}
-
 } // namespace
 
 PreviewWindow::PreviewWindow(output::ReportPreview::Kind kind, QWidget *parent)
@@ -99,7 +93,7 @@ PreviewWindow::PreviewWindow(output::ReportPreview::Kind kind, QWidget *parent)
     connect(m_cmdPrint, &QPushButton::clicked, this, &PreviewWindow::printAll);
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_pageView = new PageView(windowName() + QStringLiteral("_vsp_Paint"), this);
+    m_pageView = new PageView(m_preview.label("vsp_Paint"), this);
     m_pageView->setObjectName(QStringLiteral("vsp"));
 
     auto *layout = new QVBoxLayout(this);
@@ -130,12 +124,6 @@ output::ExportWindow PreviewWindow::exportWindow() const
 {
     return m_preview.kind() == output::ReportPreview::Kind::Report ? output::ExportWindow::Print
                                                                    : output::ExportWindow::VSPBlank;
-}
-
-QString PreviewWindow::windowName() const
-{
-    return m_preview.kind() == output::ReportPreview::Kind::Report ? QStringLiteral("frmPrint")
-                                                                   : QStringLiteral("frmVSPBlank");
 }
 
 void PreviewWindow::setSaveFileDialog(SaveFileDialog dialog)
@@ -235,12 +223,11 @@ void PreviewWindow::savePdf()
 {
     if (m_preview.document().PagesTotal() == 0)
         return;
-    const QString path
-        = chosenExportPath(pdfSaveDialog(m_preview.fvHeader, globals().program.executableName));
+    const QString path = chosenExportPath(
+        output::pdfSaveDialog(m_preview.fvHeader, globals().program.executableName));
     if (path.isEmpty())
         return;
-    trap(windowName() + QStringLiteral("_cmdSavePDF_Click"), ShowErrMsg,
-         [&] { m_preview.savePdf(path); });
+    trap(m_preview.label("cmdSavePDF_Click"), ShowErrMsg, [&] { m_preview.savePdf(path); });
 }
 
 void PreviewWindow::printPage()
@@ -250,10 +237,9 @@ void PreviewWindow::printPage()
 
 void PreviewWindow::printAll()
 {
+    // The preview shows the busy pointer itself while it prints.
     m_cmdPrint->setEnabled(false);
-    setCursor(Qt::WaitCursor);
     m_preview.printAll(m_printer);
-    unsetCursor();
     m_cmdPrint->setEnabled(true);
 }
 

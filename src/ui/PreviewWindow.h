@@ -76,7 +76,6 @@ protected:
 private:
     QPushButton *addButton(const char *objectName, const QString &caption, const QString &tip);
     output::ExportWindow exportWindow() const;
-    QString windowName() const;
     // The name the save dialog gives for request, when it is a full path;
     // else an empty text (nothing is to be written).
     QString chosenExportPath(const output::SaveDialogRequest &request);

@@ -41,12 +41,6 @@ void StatusLine::setFillLevel(int percent)
     update();
 }
 
-void StatusLine::setFillColor(const QColor &color)
-{
-    m_fillColor = color;
-    update();
-}
-
 QSize StatusLine::sizeHint() const
 {
     const QFontMetrics metrics(font());

@@ -23,9 +23,6 @@ public:
     // Clamped to 0..100.
     void setFillLevel(int percent);
 
-    QColor fillColor() const { return m_fillColor; }
-    void setFillColor(const QColor &color);
-
     QSize sizeHint() const override;
 
 protected:

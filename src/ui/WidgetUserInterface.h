@@ -23,7 +23,6 @@ public:
 
     // The window whose status line shows the notices (not owned).
     void setMainWindow(fmRZT0301 *window);
-    fmRZT0301 *mainWindow() const { return m_mainWindow; }
 
     // The message dialog, created on first use and kept.
     frmSure &messageDialogWindow();

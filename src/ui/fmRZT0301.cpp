@@ -74,10 +74,7 @@ QLabel *caption(const QString &text, QWidget *parent)
 // "V" major "." minor "." revision.
 QString versionText()
 {
-    return QStringLiteral("V%1.%2.%3")
-        .arg(version::major)
-        .arg(version::minor)
-        .arg(version::revision);
+    return QLatin1Char('V') + QLatin1String(version::text);
 }
 
 } // namespace

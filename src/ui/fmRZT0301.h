@@ -46,8 +46,6 @@ public:
     explicit fmRZT0301(reports::ReportCriteria &criteria, QWidget *parent = nullptr);
     ~fmRZT0301() override;
 
-    reports::ReportCriteria &criteria() const { return m_criteria; }
-
     // The window's load step: tooltips of the header and of the connection
     // label, today's date, the version on the status line, then InitForm.
     // Runs once; showing the window runs it when it has not run yet.

@@ -16,7 +16,7 @@ frmPrint::~frmPrint() = default;
 
 int frmPrint::showModal()
 {
-    refresh();
+    // Showing the window draws its page (showEvent).
     setWindowState(windowState() | Qt::WindowMaximized);
     return exec();
 }

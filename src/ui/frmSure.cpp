@@ -185,7 +185,6 @@ void frmSure::PickRST(db::Recordset &pRST)
                 pRST.moveNext();
             }
             m_list.autoSizeColumns();
-            m_list.setUpdatesEnabled(true);
         },
         [&] { m_list.setUpdatesEnabled(true); });
     for (int column = 0; column < m_list.columnCount(); ++column)

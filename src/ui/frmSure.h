@@ -48,9 +48,6 @@ public:
                 const QString &pvButtonCancelTitle = QStringLiteral("取消"),
                 bool pbShortSize = false);
 
-    // What the last showing answered: true for the first button.
-    bool answer() const { return m_answer; }
-
     // The parts, for the windows that look at them.
     QFrame *messageArea() const { return m_messageArea; }
     QLabel *messageLabel() const { return m_lblMsg; }

@@ -19,7 +19,9 @@ frmVSPBlank::~frmVSPBlank() = default;
 
 void frmVSPBlank::showModeless()
 {
-    refresh();
+    // A hidden window draws its page as it is shown (showEvent).
+    if (isVisible())
+        refresh();
     show();
     raise();
     activateWindow();

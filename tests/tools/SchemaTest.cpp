@@ -22,7 +22,7 @@
 
 namespace {
 
-using rzt::tools::SchemaDialect;
+using rzt::db::Backend;
 
 struct Statement
 {
@@ -165,7 +165,7 @@ TEST(SchemaTest, ReportStatementsRunOnSqliteFiles)
             db.setDatabaseName(dir.filePath(QLatin1String(name) + QStringLiteral(".db")));
             ASSERT_TRUE(db.open());
             ASSERT_NO_THROW(rzt::tools::runStatements(
-                db, rzt::tools::schemaStatements(QLatin1String(name), SchemaDialect::Sqlite)));
+                db, rzt::tools::schemaStatements(QLatin1String(name), Backend::Sqlite)));
             db.close();
         }
         QSqlDatabase::removeDatabase(connection);
@@ -196,8 +196,7 @@ TEST(SchemaTest, ReportStatementsRunOnPostgres)
         ASSERT_NO_THROW(admin.execute(QStringLiteral("CREATE SCHEMA %1").arg(schema)));
         ASSERT_NO_THROW(admin.execute(QStringLiteral("SET search_path TO %1").arg(schema)));
         ASSERT_NO_THROW(rzt::tools::runStatements(
-            admin.database(),
-            rzt::tools::schemaStatements(QLatin1String(name), SchemaDialect::Postgres)))
+            admin.database(), rzt::tools::schemaStatements(QLatin1String(name), Backend::Postgres)))
             << name;
     }
     runReportStatements(

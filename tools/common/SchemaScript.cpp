@@ -9,10 +9,9 @@
 
 namespace rzt::tools {
 
-QStringList schemaStatements(const QString &name, SchemaDialect dialect)
+QStringList schemaStatements(const QString &name, db::Backend backend)
 {
-    return db::splitStatements(db::schemaScript(
-        name, dialect == SchemaDialect::Postgres ? db::Backend::Postgres : db::Backend::Sqlite));
+    return db::splitStatements(db::schemaScript(name, backend));
 }
 
 QStringList createdTables(const QStringList &statements)

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "db/DriverSettings.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 namespace rzt::tools {
 
-// The database products the schema scripts are written for.
-enum class SchemaDialect { Sqlite, Postgres };
-
 // The statements of one of the suite's built-in schema scripts:
-// "headoffice", "store", "menu" or "catalogue". Throws Failure for an
-// unknown name.
-QStringList schemaStatements(const QString &name, SchemaDialect dialect);
+// "headoffice", "store", "menu" or "catalogue", for SQLite or PostgreSQL.
+// Throws Failure for an unknown name or another backend.
+QStringList schemaStatements(const QString &name, db::Backend backend);
 
 // The table names that "CREATE TABLE" statements create, in script order.
 QStringList createdTables(const QStringList &statements);

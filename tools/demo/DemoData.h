@@ -54,8 +54,6 @@ class DemoData
 public:
     explicit DemoData(const DemoSize &size);
 
-    const std::vector<DemoStore> &stores() const { return m_stores; }
-
     // Fills the head-office tables (all but id_apsys) and every store's
     // database. Throws Failure when a database rejects a row.
     void write(const QSqlDatabase &headOffice, StoreDatabases &storeDatabases);

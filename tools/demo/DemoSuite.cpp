@@ -79,7 +79,7 @@ public:
             // needs the journal.
             exec(db, QStringLiteral("PRAGMA journal_mode = OFF"));
             exec(db, QStringLiteral("PRAGMA synchronous = OFF"));
-            runStatements(db, schemaStatements(schema, SchemaDialect::Sqlite));
+            runStatements(db, schemaStatements(schema, db::Backend::Sqlite));
         }
         return database();
     }
@@ -334,7 +334,7 @@ void DemoSuite::writeHeadOfficeAndStores()
             if (!db.open())
                 fail(QStringLiteral("PostgreSQL %1").arg(settings.databaseName), db.lastError());
             const QStringList statements
-                = schemaStatements(QStringLiteral("headoffice"), SchemaDialect::Postgres);
+                = schemaStatements(QStringLiteral("headoffice"), db::Backend::Postgres);
             // Only the schema the tables go to counts: QSqlDatabase::tables()
             // lists those of every schema on the search path and beyond.
             QStringList present;

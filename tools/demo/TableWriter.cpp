@@ -46,7 +46,6 @@ void TableWriter::add(const QVariantList &row)
                           .arg(row.size())
                           .arg(m_columns.size()));
     m_pending += row;
-    ++m_rowCount;
     if (m_pending.size() == m_batchRows * m_columns.size())
         send(m_batch);
 }

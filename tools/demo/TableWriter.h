@@ -21,8 +21,6 @@ public:
     void add(const QVariantList &row);
     void finish();
 
-    qint64 rowCount() const { return m_rowCount; }
-
 private:
     QString insertStatement(int rows) const;
     void send(QSqlQuery &query);
@@ -33,7 +31,6 @@ private:
     int m_batchRows;
     QSqlQuery m_batch;
     QVariantList m_pending;
-    qint64 m_rowCount = 0;
 };
 
 } // namespace rzt::tools

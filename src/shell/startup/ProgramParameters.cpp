@@ -1,9 +1,11 @@
 #include "shell/startup/ProgramParameters.h"
 
+#include "db/HeadOffice.h"
 #include "db/Lookups.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
+#include "shell/startup/MessageCatalogue.h"
 
 namespace rzt {
 
@@ -18,6 +20,14 @@ void InitRZT()
         if (getParamValue(QStringLiteral("LogoFile"), logo))
             g.gLogoFile = g.program.folder + QStringLiteral("/../DAT/") + logo;
     });
+}
+
+void InitProgram(const ProgramLocation &where)
+{
+    InitGlobal(kSettingsFileName, where);
+    InitMsgDB();
+    InitGCNT();
+    InitRZT();
 }
 
 } // namespace rzt
