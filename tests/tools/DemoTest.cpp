@@ -297,4 +297,18 @@ TEST(DemoOptionsTest, BadOptionsAreUsageErrors)
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
+// The PostgreSQL head office is written through libpq; an ODBC string to a
+// PostgreSQL server is refused by name rather than opened as something else.
+TEST(DemoOptionsTest, PostgresTakesOnlyAPostgresProviderString)
+{
+    QTemporaryDir dir;
+    const rzt::test::ToolRun run = rzt::test::runTool(
+        kDemo,
+        {dir.path(), QStringLiteral("--postgres"),
+         QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=localhost;"
+                        "Database=rzt_nonesuch")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--postgres needs"))) << run.err.toStdString();
+}
+
 } // namespace

@@ -317,7 +317,9 @@ void DemoSuite::writeHeadOfficeAndStores()
         m_options.postgresPassword = *inString;
     const db::DriverSettings settings
         = db::driverSettings(m_options.postgres, 9, 0, QStringLiteral(""));
-    if (settings.backend != db::Backend::Postgres)
+    // The tables are written through libpq: an ODBC string, even one to a
+    // PostgreSQL server, is not what this path opens.
+    if (settings.kind != db::ProviderKind::Postgres)
         throw Failure(FailureCode::InvalidCall,
                       QStringLiteral("--postgres needs a \"Provider=PostgreSQL;...\" string"));
     const QString connection = QStringLiteral("rzt-demo:postgres");
