@@ -12,9 +12,9 @@
 #include "shell/GlobalSettings.h"
 #include "shell/ProgramLocation.h"
 #include "shell/UserInterface.h"
-#include "shell/startup/ButtonHost.h"
-#include "shell/startup/ProgramParameters.h"
-#include "shell/startup/RightsCheck.h"
+#include "startup/ButtonHost.h"
+#include "startup/ProgramParameters.h"
+#include "startup/RightsCheck.h"
 
 #include <QCommandLineParser>
 #include <QDate>

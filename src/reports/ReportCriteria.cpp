@@ -7,7 +7,7 @@
 #include "shell/GlobalSettings.h"
 #include "shell/SettingsStore.h"
 #include "shell/UserInterface.h"
-#include "shell/startup/MessageCatalogue.h"
+#include "startup/MessageCatalogue.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/startup/ButtonHost.h"
+#include "startup/ButtonHost.h"
 
 #include <QDate>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "shell/startup/MessageCatalogue.h"
+#include "startup/MessageCatalogue.h"
 #include "db/Connection.h"
 
 #include "DbTestSupport.h"

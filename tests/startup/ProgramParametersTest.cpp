@@ -1,4 +1,4 @@
-#include "shell/startup/ProgramParameters.h"
+#include "startup/ProgramParameters.h"
 #include "db/Connection.h"
 #include "db/Dialect.h"
 

@@ -1,9 +1,9 @@
-#include "shell/startup/RightsCheck.h"
+#include "startup/RightsCheck.h"
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "shell/SettingsStore.h"
-#include "shell/startup/ButtonHost.h"
-#include "shell/startup/MessageCatalogue.h"
+#include "startup/ButtonHost.h"
+#include "startup/MessageCatalogue.h"
 
 #include "DbTestSupport.h"
 

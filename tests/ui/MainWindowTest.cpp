@@ -5,7 +5,7 @@
 #include "rzt/Version.h"
 #include "shell/GlobalSettings.h"
 #include "shell/SettingsStore.h"
-#include "shell/startup/MessageCatalogue.h"
+#include "startup/MessageCatalogue.h"
 #include "ui/CriteriaField.h"
 #include "ui/StatusLine.h"
 #include "ui/fmStoreDisp.h"

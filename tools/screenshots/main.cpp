@@ -12,7 +12,7 @@
 #include "reports/Reports.h"
 #include "shell/GlobalSettings.h"
 #include "shell/QtNotices.h"
-#include "shell/startup/MessageCatalogue.h"
+#include "startup/MessageCatalogue.h"
 #include "ui/fmRZT0301.h"
 #include "ui/fmStoreDisp.h"
 #include "ui/frmFgDate.h"

@@ -1,4 +1,4 @@
-#include "shell/startup/RightsCheck.h"
+#include "startup/RightsCheck.h"
 
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -10,8 +10,8 @@
 #include "shell/Ini.h"
 #include "shell/SettingsStore.h"
 #include "shell/UserInterface.h"
-#include "shell/startup/ButtonHost.h"
-#include "shell/startup/MessageCatalogue.h"
+#include "startup/ButtonHost.h"
+#include "startup/MessageCatalogue.h"
 
 namespace rzt {
 

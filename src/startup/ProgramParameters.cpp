@@ -1,11 +1,11 @@
-#include "shell/startup/ProgramParameters.h"
+#include "startup/ProgramParameters.h"
 
 #include "db/HeadOffice.h"
 #include "db/Lookups.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
-#include "shell/startup/MessageCatalogue.h"
+#include "startup/MessageCatalogue.h"
 
 namespace rzt {
 
