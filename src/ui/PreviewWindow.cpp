@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace rzt::ui {
 
@@ -39,14 +40,17 @@ bool askPrinter(QWidget *parent, QPrinter &printer)
 
 } // namespace
 
-PreviewWindow::PreviewWindow(output::ReportPreview::Kind kind, QWidget *parent)
-    : QDialog(parent)
+PreviewWindow::PreviewWindow(output::ReportPreview::Kind kind, QWidget *owner)
+    : QDialog(nullptr)
+    , m_owner(owner)
     , m_preview(kind)
     , m_printer(QPrinter::HighResolution)
     , m_saveFileDialog(askSaveFileName)
     , m_printerDialog(askPrinter)
 {
     setWindowTitle(output::ReportPreview::caption());
+    if (owner)
+        connect(owner, &QObject::destroyed, this, [this] { delete this; });
 
     m_buttonBar = new QWidget(this);
     m_buttonBar->setObjectName(QStringLiteral("picToolbar"));
@@ -147,8 +151,19 @@ void PreviewWindow::refresh()
                          m_preview.ViewMode == 0, m_preview.pageShadowShown);
 }
 
+void PreviewWindow::keepAboveOwner()
+{
+    if (!m_owner)
+        return;
+    QWindow *ownerWindow = m_owner->window()->windowHandle();
+    if (QWindow *own = windowHandle(); own && ownerWindow)
+        own->setTransientParent(ownerWindow);
+}
+
 void PreviewWindow::showEvent(QShowEvent *event)
 {
+    // Before the dialog places itself: it is centred over its owner.
+    keepAboveOwner();
     refresh();
     QDialog::showEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "output/ReportPreview.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QPrinter>
 
 #include <functional>
@@ -20,6 +21,12 @@ class PageView;
 // button bar with its ten buttons plus "存檔PDF". "離開", Esc and the close
 // box hide the window; the document and the export grid stay until the next
 // report resets them.
+//
+// A preview belongs to an owner, the main window, without being its child
+// widget: the main window is disabled while a report runs, and a child
+// window would be disabled with it. The preview is a window of its own,
+// kept above its owner's window (transient for it) and deleted with the
+// owner as a child would be.
 //
 // The buttons' actions are public slots, so that they can be driven without
 // clicks; the save-file dialog and the printer dialog are replaceable for
@@ -54,6 +61,7 @@ public:
     void refresh();
 
     PageView *pageView() const { return m_pageView; }
+    QWidget *owner() const { return m_owner; }
 
 public Q_SLOTS:
     void setupPrinter(); // "指定印表機"
@@ -68,7 +76,8 @@ public Q_SLOTS:
     void printAll(); // "&P 列印"
 
 protected:
-    PreviewWindow(output::ReportPreview::Kind kind, QWidget *parent);
+    // owner may be null: a window on its own, deleted by whoever made it.
+    PreviewWindow(output::ReportPreview::Kind kind, QWidget *owner);
 
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -79,7 +88,9 @@ private:
     // The name the save dialog gives for request, when it is a full path;
     // else an empty text (nothing is to be written).
     QString chosenExportPath(const output::SaveDialogRequest &request);
+    void keepAboveOwner();
 
+    QPointer<QWidget> m_owner;
     output::ReportPreview m_preview;
     QPrinter m_printer;
     SaveFileDialog m_saveFileDialog;

@@ -5,24 +5,22 @@
 
 namespace rzt::ui {
 
-WidgetPreviewPresenter::WidgetPreviewPresenter(QWidget *parent)
-    : m_parent(parent)
+WidgetPreviewPresenter::WidgetPreviewPresenter(QWidget *owner)
+    : m_owner(owner)
 { }
 
 WidgetPreviewPresenter::~WidgetPreviewPresenter()
 {
-    // Windows without a parent are ours to delete.
-    if (!m_parent) {
-        delete m_report.data();
-        for (const QPointer<frmVSPBlank> &window : m_blank)
-            delete window.data();
-    }
+    // The windows an owner took with it are gone already.
+    delete m_report.data();
+    for (const QPointer<frmVSPBlank> &window : m_blank)
+        delete window.data();
 }
 
 frmPrint &WidgetPreviewPresenter::report()
 {
     if (!m_report)
-        m_report = new frmPrint(m_parent);
+        m_report = new frmPrint(m_owner);
     return *m_report;
 }
 
@@ -38,7 +36,7 @@ void WidgetPreviewPresenter::showReportPreview()
 
 output::ReportPreview &WidgetPreviewPresenter::newBlankPreview()
 {
-    auto *window = new frmVSPBlank(m_parent);
+    auto *window = new frmVSPBlank(m_owner);
     m_blank.emplace_back(window);
     return window->preview();
 }

@@ -12,12 +12,13 @@ namespace rzt::ui {
 
 // Shows the previews in their windows: frmPrint is created on first use
 // and kept, shown modally; each second preview is a frmVSPBlank of its own,
-// shown modeless. The windows are children of the given parent (the main
-// window), so they close with it.
+// shown modeless. The windows belong to the given owner (the main window):
+// they stay above it and usable while it is disabled, and go with it; the
+// presenter deletes those still there when it goes.
 class WidgetPreviewPresenter : public output::PreviewPresenter
 {
 public:
-    explicit WidgetPreviewPresenter(QWidget *parent = nullptr);
+    explicit WidgetPreviewPresenter(QWidget *owner = nullptr);
     ~WidgetPreviewPresenter() override;
 
     output::ReportPreview &reportPreview() override;
@@ -31,7 +32,7 @@ private:
     frmPrint &report();
     frmVSPBlank *windowOf(const output::ReportPreview &preview) const;
 
-    QPointer<QWidget> m_parent;
+    QPointer<QWidget> m_owner;
     QPointer<frmPrint> m_report;
     std::vector<QPointer<frmVSPBlank>> m_blank;
 };

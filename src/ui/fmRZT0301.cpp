@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -69,6 +70,33 @@ QLabel *caption(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// Enter on the focused button presses it, as Space does.
+void pressedByEnter(QPushButton *button)
+{
+    button->setAutoDefault(true);
+}
+
+// The keys of a tab control that turn its page: +1 the next page, -1 the
+// previous one, 0 none.
+int pageTurn(const QKeyEvent &key)
+{
+    if (!(key.modifiers() & Qt::ControlModifier) || (key.modifiers() & Qt::AltModifier))
+        return 0;
+    const bool shift = key.modifiers() & Qt::ShiftModifier;
+    switch (key.key()) {
+    case Qt::Key_Tab:
+        return shift ? -1 : 1;
+    case Qt::Key_Backtab:
+        return -1;
+    case Qt::Key_PageDown:
+        return shift ? 0 : 1;
+    case Qt::Key_PageUp:
+        return shift ? 0 : -1;
+    default:
+        return 0;
+    }
 }
 
 // "V" major "." minor "." revision.
@@ -181,6 +209,7 @@ void fmRZT0301::buildBands()
     cmdSelectStore->setObjectName(QStringLiteral("cmdSelectStore"));
     cmdSelectStore->setFont(mingFace(12));
     CriteriaField::setSkipsFieldCheck(cmdSelectStore);
+    pressedByEnter(cmdSelectStore);
     rightLayout->addWidget(cmdSelectStore);
     middle->addWidget(right);
     bands->addLayout(middle, 1);
@@ -201,6 +230,7 @@ void fmRZT0301::buildBands()
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     cmdExit->setFont(mingFace(12));
     CriteriaField::setSkipsFieldCheck(cmdExit);
+    pressedByEnter(cmdExit);
     bottomLayout->addWidget(cmdExit);
     bands->addWidget(bottom);
 
@@ -213,6 +243,7 @@ QPushButton *fmRZT0301::reportButton(const QString &name, const QString &text)
     auto *button = new QPushButton(text);
     button->setObjectName(name);
     button->setFont(mingFace(11.25));
+    pressedByEnter(button);
     return button;
 }
 
@@ -379,10 +410,28 @@ void fmRZT0301::setTabOrders()
 void fmRZT0301::watchClicks()
 {
     for (QWidget *control : findChildren<QWidget *>()) {
-        if (qobject_cast<QAbstractButton *>(control) || qobject_cast<QTabBar *>(control))
+        if (qobject_cast<QAbstractButton *>(control) || qobject_cast<QTabBar *>(control)
+            || qobject_cast<CriteriaField *>(control))
             control->installEventFilter(this);
     }
     fgStore->viewport()->installEventFilter(this);
+    // The keys that turn the page reach the tab control from the focused
+    // control inside it.
+    tabPage->installEventFilter(this);
+}
+
+void fmRZT0301::turnPage(int step)
+{
+    const int count = tabPage->count();
+    for (int i = 1; i < count; ++i) {
+        const int index = ((tabPage->currentIndex() + step * i) % count + count) % count;
+        if (tabPage->isTabEnabled(index) && tabPage->isTabVisible(index)) {
+            tabPage->setCurrentIndex(index);
+            break;
+        }
+    }
+    if (!QApplication::focusWidget())
+        tabPage->tabBar()->setFocus(Qt::TabFocusReason);
 }
 
 CriteriaField *fmRZT0301::focusedField() const
@@ -396,6 +445,16 @@ CriteriaField *fmRZT0301::focusedField() const
 
 bool fmRZT0301::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == tabPage && event->type() == QEvent::KeyPress) {
+        const int step = pageTurn(*static_cast<QKeyEvent *>(event));
+        if (!step)
+            return QWidget::eventFilter(watched, event);
+        // The page turns only once the focused field accepts its text.
+        CriteriaField *field = focusedField();
+        if (!field || field->runCheck())
+            turnPage(step);
+        return true;
+    }
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
         return QWidget::eventFilter(watched, event);
     auto *control = qobject_cast<QWidget *>(watched);

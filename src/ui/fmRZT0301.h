@@ -131,6 +131,8 @@ private:
     void showCriteria();
     void setTabOrders();
     void watchClicks();
+    // Shows the next (step 1) or previous (step -1) page that can be shown.
+    void turnPage(int step);
     CriteriaField *focusedField() const;
 
     reports::ReportCriteria &m_criteria;

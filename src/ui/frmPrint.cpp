@@ -2,8 +2,8 @@
 
 namespace rzt::ui {
 
-frmPrint::frmPrint(QWidget *parent)
-    : PreviewWindow(output::ReportPreview::Kind::Report, parent)
+frmPrint::frmPrint(QWidget *owner)
+    : PreviewWindow(output::ReportPreview::Kind::Report, owner)
 {
     setObjectName(QStringLiteral("frmPrint"));
     // A fixed border: a title and a close box, no minimise or maximise.

@@ -12,7 +12,7 @@ class frmPrint : public PreviewWindow
     Q_OBJECT
 
 public:
-    explicit frmPrint(QWidget *parent = nullptr);
+    explicit frmPrint(QWidget *owner = nullptr);
     ~frmPrint() override;
 
     // Shows the document maximised and waits until the user closes the

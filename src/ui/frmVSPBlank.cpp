@@ -5,8 +5,8 @@
 
 namespace rzt::ui {
 
-frmVSPBlank::frmVSPBlank(QWidget *parent)
-    : PreviewWindow(output::ReportPreview::Kind::Blank, parent)
+frmVSPBlank::frmVSPBlank(QWidget *owner)
+    : PreviewWindow(output::ReportPreview::Kind::Blank, owner)
 {
     setObjectName(QStringLiteral("frmVSPBlank"));
     setModal(false);

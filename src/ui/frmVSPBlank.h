@@ -12,7 +12,7 @@ class frmVSPBlank : public PreviewWindow
     Q_OBJECT
 
 public:
-    explicit frmVSPBlank(QWidget *parent = nullptr);
+    explicit frmVSPBlank(QWidget *owner = nullptr);
     ~frmVSPBlank() override;
 
     // Shows the document and returns at once.

@@ -121,6 +121,9 @@ private Q_SLOTS:
     void arrowsMoveTheFocus();
     void refusedCheckKeepsTheClickFromTheButton();
     void storeAndExitButtonsSkipTheCheck();
+    void keysAndDoubleClickWaitForTheCheck_data();
+    void keysAndDoubleClickWaitForTheCheck();
+    void enterPressesTheFocusedButton();
     void exitConfirmation();
     void statusLineFlashesBeepsAndClears();
     void showMsgLaysOutItsButtons();
@@ -377,6 +380,90 @@ void MainWindowTest::storeAndExitButtonsSkipTheCheck()
     QTest::mouseClick(w.window.cmdExit, Qt::LeftButton);
     QCOMPARE(exitPressed.count(), 1);
     QVERIFY(ui.statusMessages.isEmpty());
+}
+
+void MainWindowTest::keysAndDoubleClickWaitForTheCheck_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("wrong");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("otherTab");
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Ctrl+Tab") << "txtDateB"
+                              << "9503" << int(Qt::Key_Tab) << ctrl << 1;
+    QTest::newRow("Ctrl+Shift+Tab") << "txtDateE"
+                                    << "95/02/30" << int(Qt::Key_Backtab) << ctrlShift << 3;
+    QTest::newRow("Ctrl+PgDn") << "txtDateB"
+                               << "95/13/01" << int(Qt::Key_PageDown) << ctrl << 1;
+    QTest::newRow("Ctrl+PgUp") << "txtDateE"
+                               << "9503" << int(Qt::Key_PageUp) << ctrl << 3;
+    QTest::newRow("Ctrl+Tab from the year") << "txtYear"
+                                            << "95a" << int(Qt::Key_Tab) << ctrl << 2;
+    QTest::newRow("double click on the other date") << "txtDateB"
+                                                    << "9503" << 0 << 0 << 0;
+}
+
+// Leaving a field by a key that turns the tab page, or double-clicking the
+// other date field for the calendar, waits for the field's check like a
+// click on a button does.
+void MainWindowTest::keysAndDoubleClickWaitForTheCheck()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, wrong);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, otherTab);
+    Suite suite;
+    test::ScopedRecordingUi ui;
+    Shown w;
+    auto *text = w.window.findChild<CriteriaField *>(field);
+    QVERIFY(text);
+    const int tab = text == w.window.txtYear ? 1 : 0;
+    w.window.tabPage->setCurrentIndex(tab);
+    text->setFocus();
+    text->setText(wrong);
+
+    bool calendarOpened = false;
+    auto act = [&] {
+        if (key) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                            Qt::KeyboardModifiers(modifiers));
+            return;
+        }
+        whileOpen(w.window.calendar(), [&] { calendarOpened = true; });
+        QTest::mouseDClick(w.window.txtDateE, Qt::LeftButton);
+    };
+    act();
+    QCOMPARE(w.window.tabPage->currentIndex(), tab);
+    QVERIFY(text->hasFocus());
+    QVERIFY(!calendarOpened);
+    QVERIFY(!ui.statusMessages.isEmpty());
+
+    // Once the text is right, the same key turns the page, the same double
+    // click opens the calendar.
+    text->setText(QString());
+    act();
+    QCOMPARE(w.window.tabPage->currentIndex(), key ? otherTab : tab);
+    QCOMPARE(calendarOpened, !key);
+}
+
+void MainWindowTest::enterPressesTheFocusedButton()
+{
+    Suite suite;
+    test::ScopedRecordingUi ui;
+    ui.yesNoAnswer = MessageAnswer::No;
+    Shown w;
+    for (QPushButton *button : {w.window.cmdPrintRptF, w.window.cmdPrintRptB, w.window.cmdExit}) {
+        QSignalSpy pressed(button, &QPushButton::clicked);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(pressed.count(), 2);
+    }
+    // Report F stopped at its store check each time.
+    QCOMPARE(ui.statusMessages.count(QStringLiteral("請選擇分店")), 2);
 }
 
 void MainWindowTest::exitConfirmation()

@@ -129,6 +129,8 @@ private Q_SLOTS:
     void pdfButton();
     void barDoubleClickSwitchesViewMode();
     void blankWindowsAreIndependent();
+    void usableWhileTheOwnerIsDisabled_data();
+    void usableWhileTheOwnerIsDisabled();
     void presenterShowsReportModalAndBlankModeless();
 
 private:
@@ -516,6 +518,47 @@ void PreviewWindowTest::blankWindowsAreIndependent()
     QCOMPARE(first.preview().PageOnView, 1);
     QCOMPARE(second.preview().PageOnView, 3);
     QCOMPARE(first.preview().document().PagesTotal(), 2);
+}
+
+void PreviewWindowTest::usableWhileTheOwnerIsDisabled_data()
+{
+    QTest::addColumn<bool>("blank");
+    QTest::newRow("frmPrint") << false;
+    QTest::newRow("frmVSPBlank") << true;
+}
+
+// The owner (the main window) is disabled while a report runs; a window it
+// owns, created earlier and shown again, is not: it pages and closes, stays
+// above its owner, and goes when its owner goes.
+void PreviewWindowTest::usableWhileTheOwnerIsDisabled()
+{
+    QFETCH(bool, blank);
+    QPointer<QWidget> owner = new QWidget;
+    const auto release = qScopeGuard([&] { delete owner.data(); });
+    owner->show();
+    QVERIFY(QTest::qWaitForWindowExposed(owner.data()));
+    QPointer<PreviewWindow> window;
+    if (blank)
+        window = new frmVSPBlank(owner);
+    else
+        window = new frmPrint(owner);
+    QCOMPARE(window->owner(), owner.data());
+
+    for (int run = 1; run <= 2; ++run) {
+        writeReport(window->preview(), 2);
+        owner->setEnabled(false);
+        window->show();
+        QVERIFY(window->isEnabled());
+        QCOMPARE(window->windowHandle()->transientParent(), owner->windowHandle());
+        QTest::mouseClick(findButton(*window, "cmdNext"), Qt::LeftButton);
+        QCOMPARE(window->preview().PageOnView, 2);
+        QTest::keyClick(window.data(), Qt::Key_Escape);
+        QVERIFY(window->isHidden());
+        owner->setEnabled(true);
+    }
+
+    delete owner.data();
+    QVERIFY(!window);
 }
 
 void PreviewWindowTest::presenterShowsReportModalAndBlankModeless()

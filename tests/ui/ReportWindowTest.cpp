@@ -133,6 +133,7 @@ private Q_SLOTS:
     void reportShowsItsPreviewModally();
     void exportWidthFollowsTheAnnualReport();
     void failureIsReportedAndTheWindowComesBack();
+    void previewIsUsableOnEveryRun();
 };
 
 void ReportWindowTest::checksStopTheRunInTheirOrder_data()
@@ -260,6 +261,78 @@ void ReportWindowTest::failureIsReportedAndTheWindowComesBack()
     QVERIFY(w.window.isEnabled());
     QVERIFY(!w.busyPointer());
     QVERIFY(w.folder.errorLog().contains(QStringLiteral("fmRZT0301_cmdPrintRptF_Click")));
+}
+
+// The main window stays disabled while a report runs, yet its preview comes
+// up usable on every run, not only the first: three reports in a row, each
+// paged with the mouse and left with Esc or with "離開".
+void ReportWindowTest::previewIsUsableOnEveryRun()
+{
+    ReportWindow w;
+    w.criteria.txtDateB = QStringLiteral("95/03/01");
+    w.criteria.txtDateE = QStringLiteral("95/03/31");
+    w.criteria.txtYear = QStringLiteral("95");
+    // Enough stores for two pages in each report: one day's sales and one
+    // discounted check each.
+    QStringList codes;
+    for (int i = 1; i <= 80; ++i) {
+        const QString code = QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0'));
+        codes << code;
+        globals().gCnn->execute(
+            QStringLiteral("insert into DSales (StoreID, OPDate, SalesNet, CheckAmt, CustTotal) "
+                           "values ('%1', '2006/03/05 00:00:00', %2, %2, 4)")
+                .arg(code)
+                .arg(100 * i));
+        globals().gCnn->execute(
+            QStringLiteral("insert into OCHECK (StoreID, OPDate, CheckNo, Discount, CheckAmt, "
+                           "CustTotal, Remark) values ('%1', '2006/03/05 00:00:00', '1', 10, "
+                           "90, 1, '%2')")
+                .arg(code, i % 2 ? QStringLiteral("員工") : QStringLiteral("貴賓")));
+    }
+    w.selectStores(codes);
+
+    struct Run
+    {
+        QPushButton *button;
+        bool escape; // else "離開"
+    };
+    for (const Run &run : {Run {w.window.cmdPrintRptF, true}, Run {w.window.cmdPrintRptG, false},
+                           Run {w.window.cmdPrintRptB, true}}) {
+        const QString report = run.button->objectName();
+        bool mainWindowDisabled = false;
+        bool previewEnabled = false;
+        int pages = 0;
+        int pageAfterNext = 0;
+        bool left = false;
+        QVERIFY2(w.press(run.button,
+                         [&](QWidget *modal) {
+                             auto *frm = qobject_cast<ui::frmPrint *>(modal);
+                             if (!frm)
+                                 return;
+                             auto *next = frm->findChild<QPushButton *>(QStringLiteral("cmdNext"));
+                             auto *exit = frm->findChild<QPushButton *>(QStringLiteral("cmdExit"));
+                             mainWindowDisabled = !w.window.isEnabled();
+                             previewEnabled
+                                 = frm->isEnabled() && next->isEnabled() && exit->isEnabled();
+                             pages = w.preview().document().PagesTotal();
+                             QTest::mouseClick(next, Qt::LeftButton);
+                             pageAfterNext = w.preview().PageOnView;
+                             if (run.escape) {
+                                 QWidget *focus = frm->focusWidget();
+                                 QTest::keyClick(focus ? focus : frm, Qt::Key_Escape);
+                             } else {
+                                 QTest::mouseClick(exit, Qt::LeftButton);
+                             }
+                             left = !frm->isVisible();
+                         }),
+                 qPrintable(report));
+        QVERIFY2(mainWindowDisabled, qPrintable(report));
+        QVERIFY2(previewEnabled, qPrintable(report));
+        QVERIFY2(pages >= 2, qPrintable(report));
+        QVERIFY2(pageAfterNext == 2, qPrintable(report));
+        QVERIFY2(left, qPrintable(report));
+        QVERIFY2(w.window.isEnabled(), qPrintable(report));
+    }
 }
 
 QTEST_MAIN(ReportWindowTest)
