@@ -16,6 +16,7 @@ namespace {
 
 constexpr double SmallestShrink = 0.7; // of the font size, for cell texts that do not fit
 constexpr int TextFlags = Qt::TextSingleLine | Qt::TextDontClip | Qt::AlignVCenter;
+constexpr QChar kBreakAfterComma(0x200B); // zero-width space
 
 [[noreturn]] void invalid(const QString &description)
 {
@@ -90,16 +91,22 @@ void PreviewDocument::WriteParagraph(const QString &text)
             lines.append(QString());
             continue;
         }
-        const QString paragraph = part.toString();
+        // A list written with commas ("S01,S02,...") may break after each
+        // comma, which the line-breaking rules do not allow before a letter
+        // or a digit: a zero-width space there marks the place, and is taken
+        // out of the lines again.
+        QString paragraph = part.toString();
+        paragraph.replace(QLatin1Char(','), QString(QLatin1Char(',')) + kBreakAfterComma);
         QTextLayout layout(paragraph, drawingFont(font));
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
-            QStringView piece = QStringView(paragraph).mid(line.textStart(), line.textLength());
-            while (!piece.isEmpty() && piece.back().isSpace())
-                piece.chop(1);
-            lines.append(piece.toString());
+            QString shown
+                = paragraph.mid(line.textStart(), line.textLength()).remove(kBreakAfterComma);
+            while (!shown.isEmpty() && shown.back().isSpace())
+                shown.chop(1);
+            lines.append(shown);
         }
         layout.endLayout();
     }

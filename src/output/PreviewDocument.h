@@ -88,10 +88,10 @@ public:
     // Discards all pages and begins page 1 with CursorY at the top margin.
     void BeginDocument();
     // Writes text between the margins, wrapped into lines (CJK text between
-    // any two characters, other text at spaces; explicit line breaks are
-    // kept). A paragraph that does not fit above the bottom margin begins a
-    // new page; one longer than a page goes on over several. CursorY moves
-    // below it.
+    // any two characters, other text at spaces and after commas, so that a
+    // list of codes wraps between codes; explicit line breaks are kept). A paragraph that does not
+    // fit above the bottom margin begins a new page; one longer than a page goes on over several.
+    // CursorY moves below it.
     void WriteParagraph(const QString &text);
     // Writes text on one line at CursorY, never moving to another page: left
     // aligned from CursorX, centred between the margins, or ending at the

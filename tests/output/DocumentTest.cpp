@@ -319,6 +319,28 @@ TEST_F(DocumentTest, ParagraphsWrapBetweenTheMargins)
     }
 }
 
+// A heading with a long list of store codes wraps between the codes, never
+// inside the label or inside a code.
+TEST_F(DocumentTest, ListsWrapAfterTheirCommas)
+{
+    doc.FontPoints = 12;
+    for (const QString &pattern : {QStringLiteral("S%1"), QStringLiteral("0%1")}) {
+        QStringList codes;
+        for (int i = 1; i <= 120; ++i)
+            codes << pattern.arg(i, 2, 10, QLatin1Char('0'));
+        const QString heading = QStringLiteral("分店名稱:") + codes.join(QLatin1Char(','));
+        doc.BeginDocument();
+        doc.WriteParagraph(heading);
+        const QStringList lines = texts(doc.page(0));
+        ASSERT_GT(lines.size(), 1) << pattern.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("分店名稱:") + codes[0] + u','))
+            << lines[0].toStdString();
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].endsWith(u',')) << lines[i].toStdString();
+        EXPECT_EQ(lines.join(QString()), heading);
+    }
+}
+
 TEST_F(DocumentTest, LandscapeAndNewPages)
 {
     doc.PageOrientation = 1;
