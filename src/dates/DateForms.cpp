@@ -3,12 +3,13 @@
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
-#include "shell/Numbers.h"
 #include "shell/Text.h"
 
 #include <QDateTime>
 #include <QLatin1StringView>
 #include <QTime>
+
+#include <algorithm>
 
 namespace rzt {
 
@@ -26,10 +27,11 @@ bool isAsciiDigit(QChar c) noexcept
 }
 
 // The value of a text made of ASCII digits only, or -1 for any other text.
-// Signs, blanks and the digits of other scripts are not accepted.
+// Signs, blanks and the digits of other scripts are not accepted. The text
+// is a date's year, month or day: four digits at most.
 int digitsValue(QStringView digits) noexcept
 {
-    if (digits.isEmpty())
+    if (digits.isEmpty() || digits.size() > 4)
         return -1;
     int value = 0;
     for (const QChar c : digits) {
@@ -121,6 +123,195 @@ QString displayText(const QDate &date)
     return formatDate(date, calendar);
 }
 
+// How the year of a display form is written.
+enum class YearForm {
+    Roc, // ROC year, two or three digits
+    Western, // four digits
+    Century, // the last two digits of a year of this century ("20" in front)
+};
+
+// The display forms with a fixed layout: year, month and day, either joined
+// by a separator or written as bare digits.
+struct FixedForm
+{
+    YearForm year;
+    bool bare; // shown without separators ("CCMMDD", "YYMMDD")
+    bool exactLength; // blanks around the text make it unreadable
+};
+
+std::optional<FixedForm> fixedForm(const QString &calendar)
+{
+    if (calendar == QLatin1StringView("CC/MM/DD"))
+        return FixedForm {YearForm::Roc, false, true};
+    if (calendar == QLatin1StringView("CCMMDD"))
+        return FixedForm {YearForm::Roc, true, false};
+    if (calendar == QLatin1StringView("YYYY/MM/DD"))
+        return FixedForm {YearForm::Western, false, true};
+    if (calendar == QLatin1StringView("YY/MM/DD"))
+        return FixedForm {YearForm::Century, false, false};
+    if (calendar == QLatin1StringView("YYMMDD"))
+        return FixedForm {YearForm::Century, true, false};
+    return std::nullopt;
+}
+
+// The western year of a year typed in form; -1 (no year) stays -1.
+int westernYearOf(YearForm form, int typed)
+{
+    if (typed < 0)
+        return typed;
+    switch (form) {
+    case YearForm::Roc:
+        return fromRocYear(typed);
+    case YearForm::Century:
+        return 2000 + typed;
+    case YearForm::Western:
+        break;
+    }
+    return typed;
+}
+
+std::optional<QDate> dateOf(int year, int month, int day)
+{
+    // digitsValue() is -1 for anything but digits, which QDate would take as
+    // a year before Christ.
+    if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
+        return std::nullopt;
+    return QDate(year, month, day);
+}
+
+// The length of the separator text starts with, 0 when there is none: a
+// date's separator is gDateSep, the storage form's "/" or "-", and under
+// "CC/MM/DD" any one character but a digit.
+qsizetype separatorLength(QStringView text, const FixedForm &form, const QString &dateSep)
+{
+    if (!dateSep.isEmpty() && text.startsWith(dateSep))
+        return dateSep.size();
+    if (text.isEmpty())
+        return 0;
+    const QChar c = text.front();
+    const bool separator = form.year == YearForm::Roc && !form.bare
+        ? !isAsciiDigit(c)
+        : c == QLatin1Char('/') || c == QLatin1Char('-');
+    return separator ? 1 : 0;
+}
+
+// A date in one of the fixed forms: year, separator, two-digit month,
+// separator, two-digit day, or in the bare forms the same digits without
+// separators. Year, month and day are made of ASCII digits only.
+std::optional<QDate> readFixed(QStringView text, const FixedForm &form, const QString &dateSep)
+{
+    // ROC years have two digits, or three since 2011.
+    const qsizetype leastDigits = form.year == YearForm::Western ? 4 : 2;
+    const qsizetype mostDigits = form.year == YearForm::Roc ? 3 : leastDigits;
+    for (qsizetype digits = leastDigits; digits <= mostDigits; ++digits) {
+        if (text.size() <= digits)
+            continue;
+        const int year = digitsValue(text.first(digits));
+        QStringView rest = text.sliced(digits);
+        if (form.bare && rest.size() == 4) {
+            if (const auto date = dateOf(westernYearOf(form.year, year), digitsValue(rest.first(2)),
+                                         digitsValue(rest.sliced(2))))
+                return date;
+            continue;
+        }
+        // Separator, month, separator, day.
+        const qsizetype first = separatorLength(rest, form, dateSep);
+        if (first == 0 || rest.size() < first + 2)
+            continue;
+        const int month = digitsValue(rest.sliced(first, 2));
+        rest = rest.sliced(first + 2);
+        const qsizetype second = separatorLength(rest, form, dateSep);
+        if (second == 0 || rest.size() != second + 2)
+            continue;
+        const int day = digitsValue(rest.sliced(second));
+        if (const auto date = dateOf(westernYearOf(form.year, year), month, day))
+            return date;
+    }
+    return std::nullopt;
+}
+
+// A date as formatDate() shows it with pattern: yyyy four digits, yy two
+// digits of this century, mm and dd two digits, m and d one or two digits,
+// every other character as it stands ("/" as the system separator). A
+// pattern without year, month and day reads nothing.
+std::optional<QDate> readByPattern(QStringView text, QStringView pattern)
+{
+    int year = -1;
+    int month = -1;
+    int day = -1;
+    qsizetype at = 0;
+    qsizetype p = 0;
+    const auto take = [&](qsizetype least, qsizetype most, int *into) {
+        qsizetype n = 0;
+        while (n < most && at + n < text.size() && isAsciiDigit(text.at(at + n)))
+            ++n;
+        if (n < least)
+            return false;
+        *into = digitsValue(text.sliced(at, n));
+        at += n;
+        return true;
+    };
+    const auto token = [&](QLatin1StringView name) {
+        if (!pattern.sliced(p).startsWith(name, Qt::CaseInsensitive))
+            return false;
+        p += name.size();
+        return true;
+    };
+    while (p < pattern.size()) {
+        bool ok = true;
+        if (token(QLatin1StringView("yyyy"))) {
+            ok = take(4, 4, &year);
+        } else if (token(QLatin1StringView("yy"))) {
+            ok = take(2, 2, &year);
+            year += 2000;
+        } else if (token(QLatin1StringView("mm"))) {
+            ok = take(2, 2, &month);
+        } else if (token(QLatin1StringView("dd"))) {
+            ok = take(2, 2, &day);
+        } else if (token(QLatin1StringView("m"))) {
+            ok = take(1, 2, &month);
+        } else if (token(QLatin1StringView("d"))) {
+            ok = take(1, 2, &day);
+        } else {
+            const QChar expected
+                = pattern.at(p) == QLatin1Char('/') ? kSystemDateSeparator : pattern.at(p);
+            ok = at < text.size() && text.at(at) == expected;
+            ++at;
+            ++p;
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    if (at != text.size() || year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    return dateOf(year, month, day);
+}
+
+// The date a text in the display form of gCalendar stands for.
+std::optional<QDate> readDisplayedDate(const QString &text)
+{
+    const GlobalSettings &settings = globals();
+    const QString &calendar = settings.gCalendar;
+    const QStringView typed = trimSpaces(text);
+    if (typed.isEmpty())
+        return std::nullopt;
+    if (const std::optional<FixedForm> form = fixedForm(calendar)) {
+        if (form->exactLength && typed.size() != text.size())
+            return std::nullopt;
+        return readFixed(typed, *form, settings.gDateSep);
+    }
+    if (const auto date = readByPattern(typed, calendar))
+        return date;
+    // Any other pattern takes dates of this century typed as YY/MM/DD.
+    return readFixed(typed, FixedForm {YearForm::Century, false, false}, settings.gDateSep);
+}
+
+QString storageText(const QDate &date)
+{
+    return zeroPadded(date.year(), 4) + kStorageSeparator + zeroPadded(date.month(), 2)
+        + kStorageSeparator + zeroPadded(date.day(), 2);
+}
+
 } // namespace
 
 std::optional<QDate> readDate(QStringView text)
@@ -133,12 +324,8 @@ std::optional<QDate> readDate(QStringView text)
     const int year = digitsValue(text.sliced(0, 4));
     const int month = digitsValue(text.sliced(5, 2));
     const int day = digitsValue(text.sliced(8, 2));
-    // digitsValue() is -1 for anything but digits, which QDate would take
-    // as a year before Christ. QDate itself rejects year 0, month 0 and 13,
-    // and days the month does not have.
-    if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
-        return std::nullopt;
-    return QDate(year, month, day);
+    // QDate rejects year 0, month 0 and 13, and days the month does not have.
+    return dateOf(year, month, day);
 }
 
 QString formatDate(const QDate &date, const QString &pattern)
@@ -198,35 +385,8 @@ QString DBDateSave(const QString &text)
 {
     QString stored;
     trap(QStringLiteral("DBDateSave"), ShowErrMsg, [&] {
-        const QString &calendar = globals().gCalendar;
-        const QString typed = trimSpaces(text).toString();
-
-        // The lengths are those of the text as typed, blanks included.
-        if (calendar == QLatin1StringView("CC/MM/DD")) {
-            // Two-digit ROC years, and since 2011 (ROC 100) three-digit ones
-            // as the program itself displays them.
-            const qsizetype yearDigits = text.size() == 8 ? 2
-                : text.size() == 9 && typed.size() == 9   ? 3
-                                                          : 0;
-            if (yearDigits == 0)
-                return;
-            const int year = fromRocYear(static_cast<int>(leadingNumber(typed.left(yearDigits))));
-            const QString candidate = QString::number(year) + kStorageSeparator
-                + typed.mid(yearDigits + 1, 2) + kStorageSeparator + typed.right(2);
-            if (readDate(candidate))
-                stored = candidate;
-        } else if (calendar == QLatin1StringView("YYYY/MM/DD")) {
-            if (text.size() != 10)
-                return;
-            if (readDate(typed))
-                stored = typed;
-        } else {
-            // Two-digit years of this century; other formats simply fail to
-            // read with the prefix.
-            const QString candidate = QStringLiteral("20") + typed;
-            if (readDate(candidate))
-                stored = candidate;
-        }
+        if (const std::optional<QDate> date = readDisplayedDate(text))
+            stored = storageText(*date);
     });
     return stored;
 }
@@ -235,13 +395,27 @@ QString dateAddSep(const QString &text)
 {
     QString withSeparators;
     trap(QStringLiteral("dateAddSep"), ShowErrMsg, [&] {
+        const QString &calendar = globals().gCalendar;
+        const std::optional<FixedForm> fixed = fixedForm(calendar);
         const QString &sep = globals().gDateSep;
-        if (text.contains(sep))
+        const bool bareDigits
+            = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), isAsciiDigit);
+        if (text.contains(sep)) {
             withSeparators = text;
-        else if (text.size() == 6)
+        } else if (!fixed && readByPattern(trimSpaces(text), calendar)) {
+            // A pattern's own display needs nothing added.
+            withSeparators = text;
+        } else if (!bareDigits && readDisplayedDate(text)) {
+            // Typed with another separator the form reads (95-03-15).
+            withSeparators = text;
+        } else if (text.size() == 6) {
             withSeparators = text.left(2) + sep + text.mid(2, 2) + sep + text.right(2);
-        else if (text.size() == 8)
+        } else if (text.size() == 7 && fixed && fixed->year == YearForm::Roc) {
+            // ROC years since 2011 have three digits: 1140315 -> 114/03/15.
+            withSeparators = text.left(3) + sep + text.mid(3, 2) + sep + text.right(2);
+        } else if (text.size() == 8) {
             withSeparators = text.left(4) + sep + text.mid(4, 2) + sep + text.right(2);
+        }
     });
     return withSeparators;
 }

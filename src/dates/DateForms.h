@@ -66,26 +66,31 @@ QString formatDate(const QDate &date, const QString &pattern);
 QString DBDateDisp(const QVariant &value);
 
 // The storage text of a date typed in the display form of gCalendar, or ""
-// when the text is empty or not a valid date in that form:
-//  - "CC/MM/DD": the text must be exactly 8 characters long, blanks
-//    included, or 9 without blanks; the ROC year is the number the first
-//    two (three) characters start with, the month the two characters after
-//    the next one and the day the last two characters. The separators
-//    themselves are not looked at, so 95-03-15 and 95.03.15 are read like
-//    95/03/15, and 115/12/12 is 2026/12/12.
-//  - "YYYY/MM/DD": the text must be exactly 10 characters long; a text that
-//    reads as a date is returned as typed (2006-03-15 stays 2006-03-15).
-//  - any other format: "20" is put in front of the text, and the result is
-//    the answer when it reads as a date (06/03/15 gives 2006/03/15).
-// Blanks around the text are dropped before it is read.
+// when the text is empty or not a valid date in that form. Year, month and
+// day are made of ASCII digits only (no sign, no exponent); month and day
+// have two digits. Between them stands gDateSep, "/" or "-"; "CC/MM/DD"
+// does not look at its separators at all (95.03.15 reads like 95/03/15).
+//  - "CC/MM/DD", "CCMMDD": the ROC year has two digits, or three as the
+//    program shows years since 2011 (115/12/12 is 2026/12/12).
+//  - "YYYY/MM/DD": a four-digit western year.
+//  - "YY/MM/DD", "YYMMDD": two digits of a year of this century ("20" is
+//    put in front: 06/03/15 gives 2006/03/15).
+//  - "CCMMDD" and "YYMMDD" also read their own display, the bare digits
+//    (950315, 1140315; 060315).
+//  - any other format is a pattern: the text is read as formatDate() shows
+//    it, or else as "YY/MM/DD".
+// Under "CC/MM/DD" and "YYYY/MM/DD" a text with blanks around it is refused;
+// the other formats drop them. The answer is always in the storage form.
 // Failures follow the failure rule under "DBDateSave".
 QString DBDateSave(const QString &text);
 
 // Puts gDateSep into a date typed as bare digits: six characters become
 // "xx" sep "xx" sep "xx" (950315 -> 95/03/15), eight become "xxxx" sep "xx"
-// sep "xx" (20060315 -> 2006/03/15). A text that already holds gDateSep is
-// returned unchanged, whatever its length; any other text gives "". The
-// characters themselves are not checked; DBDateSave() does that.
+// sep "xx" (20060315 -> 2006/03/15), and under the ROC formats "CC/MM/DD"
+// and "CCMMDD" seven become "xxx" sep "xx" sep "xx" (1140315 -> 114/03/15).
+// A text that already holds gDateSep is returned unchanged, whatever its
+// length, and so is a date shown by a pattern format; any other text gives
+// "". The characters themselves are not checked; DBDateSave() does that.
 // Failures follow the failure rule under "dateAddSep".
 QString dateAddSep(const QString &text);
 

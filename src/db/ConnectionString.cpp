@@ -14,7 +14,7 @@ bool isBlank(QChar c)
 
 // Reads a value enclosed by open/close starting at text[pos] == open, the
 // closing character doubled inside. Returns the position after the closing
-// character (or the end).
+// character, or -1 when the value is never closed.
 qsizetype readEnclosed(const QString &text, qsizetype pos, QChar close, QString *value)
 {
     ++pos;
@@ -31,7 +31,7 @@ qsizetype readEnclosed(const QString &text, qsizetype pos, QChar close, QString 
         value->append(c);
         ++pos;
     }
-    return pos;
+    return -1;
 }
 
 } // namespace
@@ -73,14 +73,20 @@ ConnectionString ConnectionString::parse(const QString &text)
         entry.key = key;
         entry.valueStart = pos;
         const QChar first = pos < n ? text.at(pos) : QChar();
-        if (first == QLatin1Char('"') || first == QLatin1Char('\'') || first == QLatin1Char('{')) {
-            const QChar close = first == QLatin1Char('{') ? QLatin1Char('}') : first;
-            pos = readEnclosed(text, pos, close, &entry.value);
+        const QChar close = first == QLatin1Char('{') ? QLatin1Char('}') : first;
+        qsizetype closed = -1;
+        if (first == QLatin1Char('"') || first == QLatin1Char('\'') || first == QLatin1Char('{'))
+            closed = readEnclosed(text, pos, close, &entry.value);
+        if (closed >= 0) {
+            pos = closed;
             entry.valueLength = pos - entry.valueStart;
             // Anything between the closing quote and the next ";" is dropped.
             while (pos < n && text.at(pos) != QLatin1Char(';'))
                 ++pos;
         } else {
+            // Unquoted, or a quote that is never closed: then the quote is
+            // part of the value, which ends at the next ";" as ODBC reads it.
+            entry.value.clear();
             const qsizetype end = text.indexOf(QLatin1Char(';'), pos);
             const qsizetype stop = end < 0 ? n : end;
             qsizetype last = stop;
@@ -143,14 +149,18 @@ QString maskPasswords(const QString &connectionString)
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         if (ConnectionString::isPasswordKey(it->key)) {
             masked.replace(it->valueStart, it->valueLength, QStringLiteral("****"));
-        } else if (it->key.compare(QLatin1String("Extended Properties"), Qt::CaseInsensitive)
-                   == 0) {
+        } else if (it->valueLength > it->value.size()) {
+            // A quoted value may be a string of its own ("Extended
+            // Properties", or an ODBC string that a reader other than ours
+            // takes apart): its passwords are masked too.
             const QString inner = maskPasswords(it->value);
             if (inner != it->value) {
+                // Enclosed again as it was written.
+                const QChar open = connectionString.at(it->valueStart);
+                const QChar close = open == QLatin1Char('{') ? QLatin1Char('}') : open;
                 QString quoted = inner;
-                quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-                masked.replace(it->valueStart, it->valueLength,
-                               QLatin1Char('"') + quoted + QLatin1Char('"'));
+                quoted.replace(close, QString(2, close));
+                masked.replace(it->valueStart, it->valueLength, open + quoted + close);
             }
         }
     }

@@ -13,8 +13,9 @@ namespace rzt::db {
 // quote doubled inside, or in braces as ODBC writes them ("{PostgreSQL
 // Unicode}", "}}" inside); such a value may hold ";". An unquoted value loses
 // its surrounding blanks. When a key occurs twice the last one counts.
-// Nothing is rejected: a string that ends inside a quote takes the rest as
-// the value.
+// Nothing is rejected: a quote or brace that is never closed is an ordinary
+// character of the value, which then ends at the next ";" - as an ODBC
+// driver reads it, so that a password after it is a key of its own.
 class ConnectionString
 {
 public:
@@ -50,7 +51,9 @@ private:
 };
 
 // The string with the value of every password key replaced by "****",
-// nested "Extended Properties" included; everything else stays as written.
+// nested strings included: a quoted value that holds password keys of its own
+// ("Extended Properties", or any other) has them masked inside. Everything
+// else stays as written.
 // This is the only form in which a connection string may be logged or shown.
 QString maskPasswords(const QString &connectionString);
 

@@ -6,10 +6,9 @@
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 #include "shell/SettingsStore.h"
+#include "shell/Text.h"
 #include "shell/UserInterface.h"
 #include "startup/MessageCatalogue.h"
-
-#include <QRegularExpression>
 
 namespace rzt::reports {
 
@@ -84,7 +83,7 @@ bool ReportCriteria::checkYearField(const QString &text)
 {
     bool accepted = true;
     trap(QStringLiteral("txtYear_Validate"), ShowErrMsg, [&] {
-        if (text.trimmed().isEmpty() || readsAsNumber(text))
+        if (text.trimmed().isEmpty() || readsAsYear(text))
             return;
         GlobalSettings &g = globals();
         g.gMsg = QStringLiteral("只能輸入數字..");
@@ -94,11 +93,18 @@ bool ReportCriteria::checkYearField(const QString &text)
     return accepted;
 }
 
-bool ReportCriteria::readsAsNumber(const QString &text)
+bool ReportCriteria::readsAsYear(const QString &text)
 {
-    static const QRegularExpression number(
-        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    return number.match(text).hasMatch();
+    const QStringView digits = trimSpaces(text);
+    if (digits.isEmpty() || digits.size() > 4)
+        return false;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    const int typed = digits.toInt();
+    const int year = usesRocYears() ? fromRocYear(typed) : typed;
+    return year >= 1 && year <= 9999;
 }
 
 } // namespace rzt::reports

@@ -76,14 +76,15 @@ public:
     // the answer is false. label names the field in the error log
     // ("txtDateB_Validate"); a run-time failure is logged there and accepts.
     static bool checkDateField(QString &text, const QString &label);
-    // The year field's check: blank text and text that reads as a number are
+    // The year field's check: blank text and text that reads as a year are
     // accepted; anything else puts "只能輸入數字.." on the status line and
     // answers false. Run-time failures are logged under "txtYear_Validate"
     // and accept.
     static bool checkYearField(const QString &text);
-    // Whether text reads as a number: an optional sign, digits with an
-    // optional decimal point, an optional exponent; blanks around it allowed.
-    static bool readsAsNumber(const QString &text);
+    // Whether text reads as a year: one to four ASCII digits, blanks around
+    // them allowed (no sign, point or exponent), making a western year from
+    // 1 to 9999 - a ROC year under the ROC calendar, as usesRocYears() says.
+    static bool readsAsYear(const QString &text);
 };
 
 } // namespace rzt::reports

@@ -14,73 +14,186 @@ namespace {
 
 constexpr int kLockTimeoutMs = 10000;
 
-struct Entry
+// One line of the store: its bytes as they stand in the file, and what the
+// program reads in it. Lines are written back byte for byte unless they hold
+// the value being written.
+struct Line
 {
-    QString key; // decoded
-    QString value; // decoded
+    enum class Kind {
+        Other, // blank, comment, or nothing the store reads
+        Section, // "[application\section]"
+        Entry, // "key=value"
+    };
+
+    QByteArray raw; // without the line end
+    Kind kind = Kind::Other;
+    QString name; // Section: "application\section", Entry: the key; decoded
+    QString value; // Entry: decoded
+    QByteArray keyText; // Entry: the key as written, blanks around it dropped
 };
 
-struct Section
+struct Document
 {
-    QString name; // decoded, "application\section"
-    std::vector<Entry> entries;
+    std::vector<Line> lines;
+    QByteArray lineEnd = "\n"; // a file written with CR LF keeps them
 };
-
-using Document = std::vector<Section>;
 
 QString sectionName(const QString &application, const QString &section)
 {
     return application + QLatin1Char('\\') + section;
 }
 
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView trimBlanks(QStringView text)
+{
+    while (!text.isEmpty() && isBlank(text.front().unicode()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back().unicode()))
+        text.chop(1);
+    return text;
+}
+
+Line parseLine(const QByteArray &raw)
+{
+    Line line;
+    line.raw = raw;
+    const QString text = QString::fromUtf8(raw.endsWith('\r') ? raw.chopped(1) : raw);
+    const QStringView trimmed = trimBlanks(text);
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
+        return line;
+    if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+        line.kind = Line::Kind::Section;
+        line.name
+            = SettingsStore::decode(trimBlanks(trimmed.sliced(1, trimmed.size() - 2)).toString());
+        return line;
+    }
+    const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return line;
+    const QStringView key = trimBlanks(trimmed.first(equals));
+    // The value runs to the end of the line: blanks after it are its own.
+    QStringView value = QStringView(text).sliced(trimmed.data() - text.constData() + equals + 1);
+    while (!value.isEmpty() && isBlank(value.front().unicode()))
+        value = value.sliced(1);
+    line.kind = Line::Kind::Entry;
+    line.keyText = key.toUtf8();
+    line.name = SettingsStore::decode(key.toString());
+    line.value = SettingsStore::decode(value.toString());
+    return line;
+}
+
 Document parse(const QByteArray &bytes)
 {
     Document doc;
-    const QString text = QString::fromUtf8(bytes);
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            doc.push_back({SettingsStore::decode(line.mid(1, line.size() - 2).toString()), {}});
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0 || doc.empty())
-            continue;
-        doc.back().entries.push_back({SettingsStore::decode(line.left(equals).toString()),
-                                      SettingsStore::decode(line.mid(equals + 1).toString())});
-    }
+    QList<QByteArray> raws = bytes.split('\n');
+    if (!raws.isEmpty() && raws.constLast().isEmpty())
+        raws.removeLast(); // the end of the last line, not a line
+    if (!raws.isEmpty() && raws.constFirst().endsWith('\r'))
+        doc.lineEnd = "\r\n";
+    doc.lines.reserve(raws.size());
+    for (const QByteArray &raw : std::as_const(raws))
+        doc.lines.push_back(parseLine(raw));
     return doc;
 }
 
 QByteArray serialize(const Document &doc)
 {
-    QString text;
-    for (const Section &section : doc) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QLatin1Char('[') + SettingsStore::encode(section.name, QStringLiteral("[]"))
-            + QStringLiteral("]\n");
-        for (const Entry &entry : section.entries)
-            text += SettingsStore::encode(entry.key, QStringLiteral("=[")) + QLatin1Char('=')
-                + SettingsStore::encode(entry.value) + QLatin1Char('\n');
+    QByteArray bytes;
+    for (const Line &line : doc.lines) {
+        bytes += line.raw;
+        // Lines read from the file keep their own CR.
+        bytes += line.raw.endsWith('\r') ? QByteArray("\n") : doc.lineEnd;
     }
-    return text.toUtf8();
+    return bytes;
 }
 
-const Entry *find(const Document &doc, const QString &name, const QString &key)
+// The position of the line holding key in section name (the first one, as
+// read() finds it), or -1.
+qsizetype findEntry(const Document &doc, const QString &name, const QString &key)
 {
-    for (const Section &section : doc) {
-        if (section.name.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        for (const Entry &entry : section.entries) {
-            if (entry.key.compare(key, Qt::CaseInsensitive) == 0)
-                return &entry;
+    bool inSection = false;
+    for (qsizetype i = 0; i < qsizetype(doc.lines.size()); ++i) {
+        const Line &line = doc.lines[i];
+        if (line.kind == Line::Kind::Section)
+            inSection = line.name.compare(name, Qt::CaseInsensitive) == 0;
+        else if (inSection && line.kind == Line::Kind::Entry
+                 && line.name.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// "%XX" for the character c.
+QString escaped(QChar c)
+{
+    return QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// A section name or key as written: encoded, with "[", "]" or "=" and the
+// blanks at either end escaped too, and a leading ";" that would make the
+// line a comment.
+QString encodeName(const QString &name, const QString &alsoEscaped)
+{
+    QString out = SettingsStore::encode(name, alsoEscaped);
+    if (!out.isEmpty() && out.back() == QLatin1Char(' '))
+        out.replace(out.size() - 1, 1, escaped(out.back()));
+    if (!out.isEmpty() && (out.front() == QLatin1Char(' ') || out.front() == QLatin1Char(';')))
+        out.replace(0, 1, escaped(out.front()));
+    return out;
+}
+
+// A value as written: encoded, with a blank at its start escaped (blanks
+// after "=" are not read as part of the value).
+QString encodeValue(const QString &value)
+{
+    QString out = SettingsStore::encode(value);
+    if (!out.isEmpty() && out.front() == QLatin1Char(' '))
+        out.replace(0, 1, escaped(out.front()));
+    return out;
+}
+
+QByteArray entryLine(const QByteArray &keyText, const QString &value)
+{
+    return keyText + '=' + encodeValue(value).toUtf8();
+}
+
+// Puts value under key in section name: over the line that holds the key,
+// else after the section's last entry, else in a new section at the end.
+// Every other line stays as it is.
+void setValue(Document &doc, const QString &name, const QString &key, const QString &value)
+{
+    const QByteArray keyText = encodeName(key, QStringLiteral("=[")).toUtf8();
+    if (const qsizetype at = findEntry(doc, name, key); at >= 0) {
+        Line &line = doc.lines[at];
+        line = parseLine(entryLine(line.keyText, value));
+        return;
+    }
+    qsizetype insertAt = -1;
+    bool inSection = false;
+    for (qsizetype i = 0; i < qsizetype(doc.lines.size()); ++i) {
+        const Line &line = doc.lines[i];
+        if (line.kind == Line::Kind::Section) {
+            if (insertAt >= 0)
+                break;
+            inSection = line.name.compare(name, Qt::CaseInsensitive) == 0;
+            if (inSection)
+                insertAt = i + 1;
+        } else if (inSection && line.kind == Line::Kind::Entry) {
+            insertAt = i + 1;
         }
     }
-    return nullptr;
+    if (insertAt >= 0) {
+        doc.lines.insert(doc.lines.begin() + insertAt, parseLine(entryLine(keyText, value)));
+        return;
+    }
+    if (!doc.lines.empty() && !doc.lines.back().raw.trimmed().isEmpty())
+        doc.lines.push_back(parseLine(QByteArray()));
+    doc.lines.push_back(parseLine('[' + encodeName(name, QStringLiteral("[]")).toUtf8() + ']'));
+    doc.lines.push_back(parseLine(entryLine(keyText, value)));
 }
 
 void ensurePrivateFolder(const QString &folder)
@@ -161,8 +274,8 @@ QString SettingsStore::read(const QString &application, const QString &section, 
     if (!file.open(QIODevice::ReadOnly))
         return defaultValue;
     const Document doc = parse(file.readAll());
-    const Entry *entry = find(doc, sectionName(application, section), key);
-    return entry ? entry->value : defaultValue;
+    const qsizetype at = findEntry(doc, sectionName(application, section), key);
+    return at >= 0 ? doc.lines[at].value : defaultValue;
 }
 
 void SettingsStore::write(const QString &application, const QString &section, const QString &key,
@@ -188,22 +301,7 @@ void SettingsStore::write(const QString &application, const QString &section, co
         file.close();
     }
 
-    const QString name = sectionName(application, section);
-    auto sectionIt = std::find_if(doc.begin(), doc.end(), [&](const Section &s) {
-        return s.name.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    if (sectionIt == doc.end()) {
-        doc.push_back({name, {}});
-        sectionIt = doc.end() - 1;
-    }
-    auto entryIt
-        = std::find_if(sectionIt->entries.begin(), sectionIt->entries.end(), [&](const Entry &e) {
-              return e.key.compare(key, Qt::CaseInsensitive) == 0;
-          });
-    if (entryIt == sectionIt->entries.end())
-        sectionIt->entries.push_back({key, value});
-    else
-        entryIt->value = value;
+    setValue(doc, sectionName(application, section), key, value);
 
     writeFileAtomically(m_path, serialize(doc), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

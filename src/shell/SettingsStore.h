@@ -13,9 +13,16 @@ namespace rzt {
 //   $RZT_SETTINGS_DIR/settings.ini, else $XDG_CONFIG_HOME/qm-suite/settings.ini,
 //   else ~/.config/qm-suite/settings.ini,
 // holding "[application\section]" headers and "key=value" lines. Names match
-// case-insensitively. In values (and names) "%" and every character below
-// U+0020 are written as "%" and two upper-case hex digits, so a scrambled
-// password holding any code survives. A write replaces the file whole
+// case-insensitively; blanks around section names, keys and "=" are not
+// part of them. In values (and names) "%" and every character below U+0020
+// are written as "%" and two upper-case hex digits, so a scrambled password
+// holding any code survives; so are the blanks that would be lost at the
+// ends of a name or the start of a value, and a ";" beginning a key (a
+// comment otherwise). The file is shared with the suite's other programs: a
+// write changes the one line of its key (or adds it to its section, or adds
+// the section at the end) and keeps every other line - comments, other
+// applications' sections, lines it cannot read - byte for byte and in
+// place. A write replaces the file whole
 // (temporary file and rename, mode 0600 in a 0700 folder) under a lock, so
 // concurrent writers neither leave a half-written file nor lose each other's
 // values.

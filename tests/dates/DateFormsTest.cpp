@@ -2,6 +2,7 @@
 
 #include "shell/GlobalSettings.h"
 
+#include "DateCases.h"
 #include "TestSupport.h"
 
 #include <QDateTime>
@@ -203,9 +204,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase {u"CC/MM/DD", u"/", u"97/02/29", u"2008/02/29"},
                       SaveCase {u"CC/MM/DD", u"/", u"96/02/29", u""},
                       SaveCase {u"CC/MM/DD", u"/", u"01/01/01", u"1912/01/01"},
-                      // The year is the number the first two characters start with.
-                      SaveCase {u"CC/MM/DD", u"/", u"9x/03/15", u"1920/03/15"},
-                      SaveCase {u"CC/MM/DD", u"/", u"xx/03/15", u"1911/03/15"},
+                      SaveCase {u"CC/MM/DD", u"/", u"95x03x15", u"2006/03/15"},
+                      // Only digits make a year, month or day.
+                      SaveCase {u"CC/MM/DD", u"/", u"9x/03/15", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"xx/03/15", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u" 5/03/15", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"95/+3/15", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"95/03/1e", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"９５/03/15", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"95003015", u""},
                       // Exactly 8 characters as typed, blanks included, or
                       // 9 without blanks: the program's own dates since 2011.
                       SaveCase {u"CC/MM/DD", u"/", u"5/03/15", u""},
@@ -223,32 +230,54 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Western, DBDateSaveTest,
     ::testing::Values(SaveCase {u"YYYY/MM/DD", u"/", u"2006/03/15", u"2006/03/15"},
-                      SaveCase {u"YYYY/MM/DD", u"/", u"2006-03-15", u"2006-03-15"},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"2006-03-15", u"2006/03/15"},
                       SaveCase {u"YYYY/MM/DD", u"/", u"06/03/15", u""},
                       SaveCase {u"YYYY/MM/DD", u"/", u"2008/02/29", u"2008/02/29"},
                       SaveCase {u"YYYY/MM/DD", u"/", u"2007/02/29", u""},
                       SaveCase {u"YYYY/MM/DD", u"/", u"2006/03/15 ", u""},
                       SaveCase {u"YYYY/MM/DD", u"/", u"2006/3/15 ", u""},
-                      SaveCase {u"YYYY/MM/DD", u".", u"2006.03.15", u""},
+                      SaveCase {u"YYYY/MM/DD", u".", u"2006.03.15", u"2006/03/15"},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"2006.03.15", u""},
+                      SaveCase {u"YYYY/MM/DD", u". ", u"2006. 03. 15", u"2006/03/15"},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"20060315", u""},
                       SaveCase {u"YYYY/MM/DD", u"/", u"", u""}));
 
-// Every other format: "20" in front, whatever the format's own year.
+// Years of this century: "20" in front. The bare formats also read their
+// own display, and "CCMMDD" reads ROC years like "CC/MM/DD".
 INSTANTIATE_TEST_SUITE_P(Prefixed, DBDateSaveTest,
                          ::testing::Values(SaveCase {u"YY/MM/DD", u"/", u"06/03/15", u"2006/03/15"},
                                            SaveCase {u"YY/MM/DD", u"/", u"06/02/30", u""},
                                            SaveCase {u"YY/MM/DD", u"/", u"08/02/29", u"2008/02/29"},
                                            SaveCase {u"YY/MM/DD", u"/", u"07/02/29", u""},
-                                           SaveCase {u"YY/MM/DD", u"/", u"06-03-15", u"2006-03-15"},
+                                           SaveCase {u"YY/MM/DD", u"/", u"06-03-15", u"2006/03/15"},
                                            SaveCase {u"YY/MM/DD", u"/", u"  06/03/15 ",
                                                      u"2006/03/15"},
-                                           SaveCase {u"YY/MM/DD", u".", u"06.03.15", u""},
+                                           SaveCase {u"YY/MM/DD", u".", u"06.03.15", u"2006/03/15"},
+                                           SaveCase {u"YY/MM/DD", u"/", u"060315", u""},
                                            SaveCase {u"YYMMDD", u"/", u"06/03/15", u"2006/03/15"},
-                                           SaveCase {u"YYMMDD", u"/", u"060315", u""},
-                                           SaveCase {u"CCMMDD", u"/", u"95/03/15", u"2095/03/15"},
-                                           SaveCase {u"CCMMDD", u"/", u"96/02/29", u"2096/02/29"},
-                                           SaveCase {u"CCMMDD", u"/", u"97/02/29", u""},
-                                           SaveCase {u"cc/mm/dd", u"/", u"95/03/15", u"2095/03/15"},
+                                           SaveCase {u"YYMMDD", u"/", u"060315", u"2006/03/15"},
+                                           SaveCase {u"YYMMDD", u"/", u"06031", u""},
+                                           SaveCase {u"CCMMDD", u"/", u"95/03/15", u"2006/03/15"},
+                                           SaveCase {u"CCMMDD", u"/", u"950315", u"2006/03/15"},
+                                           SaveCase {u"CCMMDD", u"/", u"1000105", u"2011/01/05"},
+                                           SaveCase {u"CCMMDD", u"/", u"97/02/29", u"2008/02/29"},
+                                           SaveCase {u"CCMMDD", u"/", u"96/02/29", u""},
+                                           SaveCase {u"CCMMDD", u"/", u"95x03x15", u""},
                                            SaveCase {u"YYMMDD", u"/", u"", u""}));
+
+// Patterns read what formatDate() shows; otherwise a date of this century.
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, DBDateSaveTest,
+    ::testing::Values(SaveCase {u"yyyy/mm/dd", u".", u"2006/03/15", u"2006/03/15"},
+                      SaveCase {u"dd.mm.yyyy", u"/", u"15.03.2006", u"2006/03/15"},
+                      SaveCase {u"YYYY年M月D日", u"/", u"2006年3月5日", u"2006/03/05"},
+                      SaveCase {u"YYYY年M月D日", u"/", u"2006年03月05日", u"2006/03/05"},
+                      SaveCase {u"YYYY年M月D日", u"/", u"2006年3月5", u""},
+                      SaveCase {u"dd.mm.yyyy", u"/", u"15.03.2006x", u""},
+                      SaveCase {u"dd.mm.yyyy", u"/", u"31.04.2006", u""},
+                      SaveCase {u"cc/mm/dd", u"/", u"95/03/15", u"2095/03/15"},
+                      SaveCase {u"YYYY/MM", u"/", u"2006/03", u""},
+                      SaveCase {u"YYYY/MM", u"/", u"06/03/15", u"2006/03/15"}));
 
 // --- dateAddSep ----------------------------------------------------------------
 
@@ -279,10 +308,24 @@ INSTANTIATE_TEST_SUITE_P(
         AddSepCase {u"/", u"950315", u"95/03/15"}, AddSepCase {u"/", u"20060315", u"2006/03/15"},
         AddSepCase {u"/", u"95/03/15", u"95/03/15"}, AddSepCase {u"/", u"95/3/5", u"95/3/5"},
         AddSepCase {u"/", u"2006/3/15 ", u"2006/3/15 "}, AddSepCase {u"/", u"9503", u""},
-        AddSepCase {u"/", u"9503151", u""}, AddSepCase {u"/", u"", u""},
+        AddSepCase {u"/", u"1140315", u"114/03/15"}, AddSepCase {u"/", u"", u""},
         // Only the length counts here; DBDateSave judges the digits.
         AddSepCase {u"/", u"abcdef", u"ab/cd/ef"}, AddSepCase {u".", u"950315", u"95.03.15"},
-        AddSepCase {u".", u"95.3.5", u"95.3.5"}, AddSepCase {u".", u"95-03-15", u"95-0.3-.15"}));
+        AddSepCase {u".", u"95.3.5", u"95.3.5"}, AddSepCase {u".", u"1140315", u"114.03.15"},
+        // A date the format reads with another separator stays as typed.
+        AddSepCase {u".", u"95-03-15", u"95-03-15"},
+        AddSepCase {u".", u"95-03-1x", u"95-0.3-.1x"}));
+
+// Seven characters are a three-digit ROC year only under the ROC formats.
+TEST_F(DateFormsTest, SevenDigitsAreRocDatesOnly)
+{
+    useFormat(s(u"CCMMDD"));
+    EXPECT_EQ(dateAddSep(s(u"1140315")), s(u"114/03/15"));
+    for (const char16_t *calendar : {u"YYYY/MM/DD", u"YY/MM/DD", u"YYMMDD"}) {
+        useFormat(s(calendar));
+        EXPECT_EQ(dateAddSep(s(u"1140315")), QString()) << s(calendar).toStdString();
+    }
+}
 
 // --- formatDate ------------------------------------------------------------------
 
@@ -324,33 +367,43 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Together ---------------------------------------------------------------------
 
 // What the date fields do with a displayed date: separators added when it
-// was shown without, then stored. Every joined format comes back to the date.
+// was shown without, then stored. Every format that shows a day reads its
+// own display back, whatever the separator.
 TEST_F(DateFormsTest, DisplayedDatesAreStoredAgain)
 {
-    const QDate dates[] = {QDate(2000, 1, 1), kMarch15, QDate(2008, 2, 29), QDate(2010, 12, 31)};
-    for (const char16_t *calendar : {u"CC/MM/DD", u"YYYY/MM/DD", u"YY/MM/DD", u"YYMMDD"}) {
-        for (const char16_t *sep : {u"/", u"-"}) {
+    const QDate dates[] = {QDate(2000, 1, 1),   kMarch15,          QDate(2008, 2, 29),
+                           QDate(2010, 12, 31), QDate(2011, 1, 5), QDate(2025, 3, 1)};
+    for (const char16_t *calendar :
+         {u"CC/MM/DD", u"CCMMDD", u"YYYY/MM/DD", u"YY/MM/DD", u"YYMMDD", u"yyyy.mm.dd",
+          u"dd/mm/yyyy", u"d.m.yy", u"yyyymmdd", u"YYYY年M月D日"}) {
+        for (const char16_t *sep : {u"/", u"-", u".", u"年"}) {
             useFormat(s(calendar), s(sep));
             for (const QDate &date : dates) {
                 SCOPED_TRACE(s(calendar).toStdString() + " sep " + s(sep).toStdString() + ' '
                              + date.toString(Qt::ISODate).toStdString());
                 const QString shown = DBDateDisp(date);
                 const QString stored = DBDateSave(dateAddSep(shown));
-                // "YYYY/MM/DD" keeps what was typed; the others give the storage form.
-                EXPECT_EQ(readDate(stored), std::optional<QDate>(date)) << shown.toStdString();
+                EXPECT_EQ(stored, date.toString(u"yyyy/MM/dd")) << shown.toStdString();
             }
         }
     }
 }
 
-TEST_F(DateFormsTest, RocDatesFrom2011ReadBackAsShown)
+class TypedDateTest : public DateFormsTest,
+                      public ::testing::WithParamInterface<test::TypedDateCase>
 {
-    useFormat(s(u"CC/MM/DD"));
-    const QString shown = DBDateDisp(QDate(2011, 1, 5));
-    EXPECT_EQ(shown, s(u"100/01/05"));
-    EXPECT_EQ(DBDateSave(dateAddSep(shown)), s(u"2011/01/05"));
-    EXPECT_EQ(DBDateSave(s(u"99/12/31")), s(u"2010/12/31"));
+};
+
+TEST_P(TypedDateTest, FieldTextAndStorageForm)
+{
+    const test::TypedDateCase &c = GetParam();
+    useFormat(s(c.calendar), s(c.dateSep));
+    const QString field = dateAddSep(s(c.typed));
+    EXPECT_EQ(field, s(c.field));
+    EXPECT_EQ(DBDateSave(field), s(c.stored));
 }
+
+INSTANTIATE_TEST_SUITE_P(Typed, TypedDateTest, ::testing::ValuesIn(test::kTypedDates));
 
 // --- Main-window helpers -------------------------------------------------------------
 

@@ -23,9 +23,12 @@ TEST(ConnectionStringTest, KeysMatchInAnyCaseAndQuotedValuesKeepTheirSeparators)
     EXPECT_EQ(cs.value(QStringLiteral("User ID")), QStringLiteral("u2")); // the last one counts
     EXPECT_EQ(cs.extendedProperties().value(QStringLiteral("uid")), QStringLiteral("u"));
     EXPECT_FALSE(cs.contains(QStringLiteral("Initial Catalog")));
-    // A string that ends inside a quote keeps the rest as the value.
-    EXPECT_EQ(ConnectionString::parse(QStringLiteral("A=\"x;y")).value(QStringLiteral("a")),
-              QStringLiteral("x;y"));
+    // A quote that is never closed is part of the value, which ends at the
+    // next ";" as ODBC reads it.
+    const ConnectionString open = ConnectionString::parse(QStringLiteral("A=\"x;y=1;B={z"));
+    EXPECT_EQ(open.value(QStringLiteral("a")), QStringLiteral("\"x"));
+    EXPECT_EQ(open.value(QStringLiteral("y")), QStringLiteral("1"));
+    EXPECT_EQ(open.value(QStringLiteral("b")), QStringLiteral("{z"));
 }
 
 TEST(ConnectionStringTest, MaskingHidesEveryPasswordAndKeepsTheRest)
@@ -44,9 +47,45 @@ TEST(ConnectionStringTest, MaskingHidesEveryPasswordAndKeepsTheRest)
          "Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=****\""},
         {"x;Password=;Password=p2;", "x;Password=****;Password=****;"},
         {"Provider=SQLite;Data Source=/a/b.db", "Provider=SQLite;Data Source=/a/b.db"},
+        // A value that opens a quote and never closes it ends at the next ";".
+        {"Driver=\"x;Server=h;PWD=secret1;", "Driver=\"x;Server=h;PWD=****;"},
+        {"Driver={x;Server=h;Password=secret1", "Driver={x;Server=h;Password=****"},
+        // Passwords in any nested string, enclosed again as written.
+        {"Provider=MSDASQL;Extended Properties='Driver={PostgreSQL Unicode};PWD=secret1'",
+         "Provider=MSDASQL;Extended Properties='Driver={PostgreSQL Unicode};PWD=****'"},
+        {"Provider=MSDASQL;Driver=\"x;Server=h;PWD=secret1\"",
+         "Provider=MSDASQL;Driver=\"x;Server=h;PWD=****\""},
+        {"Driver={x;PWD=se}}cret1};UID=u", "Driver={x;PWD=****};UID=u"},
+        {"Provider=MSDASQL;Extended Properties=\"Extended Properties='PWD=secret1';DSN=x\"",
+         "Provider=MSDASQL;Extended Properties=\"Extended Properties='PWD=****';DSN=x\""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(maskPasswords(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+// The writer of a connection string and the masker read it alike: a
+// password that the ODBC string handed to the driver holds as a key of its
+// own is masked, and one written by connectionStringValue() is masked whole.
+TEST(ConnectionStringTest, WhatTheDriverReadsAsAPasswordIsMasked)
+{
+    for (const char *text : {"Provider=MSDASQL;Driver=\"x;Server=h;PWD=secret1;",
+                             "Provider=MSDASQL;Extended Properties=\"Driver={x};PWD=secret1\"",
+                             "Provider=MSDASQL;Extended Properties='Driver=\"x;PWD=secret1'"}) {
+        const QString connectionString = QString::fromUtf8(text);
+        const QString odbc = driverSettings(connectionString, 0, 0, {}).databaseName;
+        EXPECT_TRUE(odbc.contains(QStringLiteral(";PWD=secret1;"))) << odbc.toStdString();
+        EXPECT_FALSE(maskPasswords(connectionString).contains(QStringLiteral("secret1"))) << text;
+    }
+    for (const char *password : {"\"secret1", "{secret1", "sec;ret1", " secret1 ", "'x;PWD=y"}) {
+        const QString connectionString = QStringLiteral("Provider=MSDASQL;DSN=x;Password=")
+            + connectionStringValue(QString::fromUtf8(password)) + QStringLiteral(";UID=u");
+        const ConnectionString parsed = ConnectionString::parse(connectionString);
+        EXPECT_EQ(parsed.value(QStringLiteral("Password")), QString::fromUtf8(password));
+        EXPECT_EQ(parsed.value(QStringLiteral("UID")), QStringLiteral("u"));
+        EXPECT_EQ(maskPasswords(connectionString),
+                  QStringLiteral("Provider=MSDASQL;DSN=x;Password=****;UID=u"))
+            << password;
+    }
 }
 
 TEST(DriverSettingsTest, ProvidersMapOntoTheirDrivers)

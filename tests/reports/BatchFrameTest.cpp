@@ -5,6 +5,7 @@
 // output file.
 
 #include "BatchSuite.h"
+#include "DateCases.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -74,6 +75,10 @@ TEST_F(BatchFrameTest, RefusedCriteriaAndUsageErrors)
         {"F --from 2024/03/01 --to 2024/02/30 --stores S01", 3, "日期格式錯誤, 請重新輸入!"},
         {"F --from 2024/03/01 --to 2024/3/5 --stores S01", 3, "日期格式錯誤, 請重新輸入!"},
         {"B --year 95a --stores S01", 3, "只能輸入數字.."},
+        {"B --year -5 --stores S01", 3, "只能輸入數字.."},
+        {"B --year 99999 --stores S01", 3, "只能輸入數字.."},
+        {"B --year 1e3 --stores S01", 3, "只能輸入數字.."},
+        {"B --year 0 --stores S01", 3, "只能輸入數字.."},
         // Usage errors.
         {"Z --from 2024/03/01 --to 2024/03/31 --stores S01", 2, ""},
         {"", 2, ""},
@@ -99,6 +104,59 @@ TEST_F(BatchFrameTest, RefusedCriteriaAndUsageErrors)
     }
     // The frame's checks are no failures: nothing was logged.
     EXPECT_EQ(m_suite.errorLog(), QString());
+}
+
+// --from and --to go through the date fields' check: every display format
+// and separator reads the dates it shows, and the report sums the day the
+// storage form names. Each day has its own amount, and so have the days a
+// misread text would land on.
+TEST_F(BatchFrameTest, TypedDatesInEveryDisplayFormat)
+{
+    const std::pair<const char *, int> days[]
+        = {{"2006/03/01", 1},
+           {"2006/03/15", 2},
+           {"2025/03/01", 4},
+           {"2025/03/15", 8},
+           // 950301 read as 2095, -5/03/15 as ROC year -5, 1e2/01/01 as ROC year 100.
+           {"2095/03/01", 16},
+           {"1906/03/15", 32},
+           {"2011/01/01", 64}};
+    QStringList statements {QStringLiteral("delete from DSales")};
+    for (const auto &[day, amount] : days)
+        statements << QStringLiteral("insert into DSales (StoreID, OPDate, SalesNet, CheckAmt, "
+                                     "CustTotal) values ('S01', '%1 00:00:00', %2, %2, 1)")
+                          .arg(QLatin1String(day))
+                          .arg(amount);
+    m_suite.execute(statements);
+
+    for (const rzt::test::TypedDateCase &c : rzt::test::kTypedDates) {
+        SCOPED_TRACE(rzt::test::describe(c));
+        m_suite.writeSettingsFile({QStringLiteral("Calendar=") + QString::fromUtf16(c.calendar),
+                                   QStringLiteral("DateSep=") + QString::fromUtf16(c.dateSep)});
+        QFile::remove(csv());
+        const QString typed = QString::fromUtf16(c.typed);
+        const BatchRun run = m_suite.run({QStringLiteral("F"), QStringLiteral("--from"), typed,
+                                          QStringLiteral("--to"), typed, QStringLiteral("--stores"),
+                                          QStringLiteral("S01"), QStringLiteral("--csv"), csv()});
+        const QString stored = QString::fromUtf16(c.stored);
+        if (stored.isEmpty()) {
+            EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+            EXPECT_TRUE(run.saidOnStderr(QStringLiteral("日期格式錯誤, 請重新輸入!")))
+                << run.err.toStdString();
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        int amount = 0;
+        for (const auto &[day, dayAmount] : days) {
+            if (stored == QLatin1String(day))
+                amount = dayAmount;
+        }
+        const QString field = QString::fromUtf16(c.field);
+        const QStringList lines = m_suite.csvLines(csv());
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_EQ(lines[1], QStringLiteral("統計日期：%1 - %1,,,,,,,,,").arg(field));
+        EXPECT_EQ(lines[3], QStringLiteral("S01,%1,%1,1,%1,,,,,").arg(amount));
+    }
 }
 
 TEST_F(BatchFrameTest, FailingStatementIsLoggedUnderTheReportsLabel)

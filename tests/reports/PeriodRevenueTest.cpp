@@ -142,6 +142,30 @@ TEST(PeriodRevenuePostgresTest, ExportLinesOfKnownSumsThroughOdbc)
     expectCases(suite);
 }
 
+// The whole ODBC string nested in Extended Properties, password included:
+// the hand-over stores the password scrambled only, and the program hands it
+// to the driver again.
+TEST(PeriodRevenuePostgresTest, PasswordNestedInExtendedProperties)
+{
+    RZT_REQUIRE_PG(server);
+    const rzt::test::PgSchema schema(*server);
+    BatchSuite suite;
+    BatchSuite::Options options;
+    options.stores = 4;
+    options.postgres = server->qpsqlString(schema.name());
+    ASSERT_TRUE(suite.create(options));
+    suite.execute(kFixture);
+    QString odbc = server->odbcString(schema.name());
+    const QString provider = QStringLiteral("Provider=MSDASQL.1;");
+    ASSERT_TRUE(odbc.startsWith(provider));
+    odbc = odbc.sliced(provider.size()).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    ASSERT_TRUE(suite.handOff(provider + QStringLiteral("Extended Properties=\"") + odbc
+                              + QLatin1Char('"')));
+    EXPECT_FALSE(rzt::test::readAll(suite.path(QStringLiteral("settings/settings.ini")))
+                     .contains(QByteArray("PWD=") + server->password.toUtf8()));
+    expectCases(suite);
+}
+
 TEST(PeriodRevenueOutputTest, PdfWorkbookAndUtf8Csv)
 {
     BatchSuite suite;

@@ -81,6 +81,91 @@ TEST_F(SettingsStoreTest, OverwritesInPlaceAndKeepsTheStoredNames)
     EXPECT_EQ(test::readAll(path), QByteArray("[SYS\\ID]\nUserID=\nGrpID=g\n"));
 }
 
+// A file shared with the suite's other programs, written by hand or by
+// other writers: blanks around names and "=", comments, lines of no form,
+// other sections, CR LF line ends.
+TEST_F(SettingsStoreTest, ReadsSharedLinesAndKeepsEveryLineItDoesNotWrite)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray shared = "; written by the menu program\r\n"
+                              "[SYS\\ID] \r\n"
+                              "APID = QM3\r\n"
+                              "  UserID\t=  mary  \r\n"
+                              "; a note\r\n"
+                              "no equals sign here\r\n"
+                              "\r\n"
+                              "[ OTHER\\APP ]\r\n"
+                              "Key=\xff\xfe not UTF-8\r\n"
+                              "[RV_QOP\\ADOCntStr]\r\n"
+                              "QM3=Provider=SQLite;Data Source=a.db\r\n";
+    test::writeAll(path, shared);
+    SettingsStore store(path);
+    const QString sys = QStringLiteral("SYS");
+    const QString id = QStringLiteral("ID");
+
+    EXPECT_EQ(store.read(sys, id, QStringLiteral("APID")), QStringLiteral("QM3"));
+    // Blanks after the value are the value's own.
+    EXPECT_EQ(store.read(sys, id, QStringLiteral("UserID")), QStringLiteral("mary  "));
+    EXPECT_EQ(store.read(QStringLiteral("other"), QStringLiteral("app"), QStringLiteral("KEY")),
+              QStringLiteral("\ufffd\ufffd not UTF-8"));
+    EXPECT_EQ(
+        store.read(QStringLiteral("RV_QOP"), QStringLiteral("ADOCntStr"), QStringLiteral("QM3")),
+        QStringLiteral("Provider=SQLite;Data Source=a.db"));
+
+    // Overwriting a key changes its line only; a new key goes after the
+    // section's last entry; a new section goes at the end.
+    store.write(sys, id, QStringLiteral("userid"), QStringLiteral("john"));
+    store.write(sys, id, QStringLiteral("GrpID"), QStringLiteral("ADMIN"));
+    store.write(QStringLiteral("QM3"), QStringLiteral("QM0301"), QStringLiteral("chkFreeAmt2"),
+                QStringLiteral("Y"));
+    EXPECT_EQ(test::readAll(path),
+              QByteArray("; written by the menu program\r\n"
+                         "[SYS\\ID] \r\n"
+                         "APID = QM3\r\n"
+                         "UserID=john\r\n"
+                         "GrpID=ADMIN\r\n"
+                         "; a note\r\n"
+                         "no equals sign here\r\n"
+                         "\r\n"
+                         "[ OTHER\\APP ]\r\n"
+                         "Key=\xff\xfe not UTF-8\r\n"
+                         "[RV_QOP\\ADOCntStr]\r\n"
+                         "QM3=Provider=SQLite;Data Source=a.db\r\n"
+                         "\r\n"
+                         "[QM3\\QM0301]\r\n"
+                         "chkFreeAmt2=Y\r\n"));
+}
+
+// Names and values that the file's own syntax would change come back as
+// written: a key beginning with ";" (a comment otherwise), blanks at the
+// ends of names and at the start of a value, "=" and brackets.
+TEST_F(SettingsStoreTest, NamesAndValuesRoundTripWhateverTheyHold)
+{
+    struct Case
+    {
+        QString application, section, key, value;
+    };
+    const Case cases[] = {
+        {QStringLiteral("A"), QStringLiteral("S"), QStringLiteral(";key"), QStringLiteral("v1")},
+        {QStringLiteral("A"), QStringLiteral("S"), QStringLiteral(" key "), QStringLiteral(" v2 ")},
+        {QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("[k]=x"), QStringLiteral("=v3")},
+        {QStringLiteral(" A"), QStringLiteral("S "), QStringLiteral("key"), QStringLiteral(";v4")},
+        {QStringLiteral("[A]"), QStringLiteral("S"), QStringLiteral("key"), QStringLiteral(" ")},
+    };
+    SettingsStore store(path);
+    for (const Case &c : cases)
+        store.write(c.application, c.section, c.key, c.value);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        EXPECT_EQ(SettingsStore(path).read(c.application, c.section, c.key, QStringLiteral("?")),
+                  c.value);
+    }
+    // Keys that differ only by what the file would lose stay apart.
+    EXPECT_EQ(store.read(QStringLiteral("A"), QStringLiteral("S"), QStringLiteral("key"),
+                         QStringLiteral("absent")),
+              QStringLiteral("absent"));
+}
+
 TEST_F(SettingsStoreTest, AbsentValuesGiveTheDefault)
 {
     SettingsStore store(path);

@@ -99,6 +99,26 @@ TEST_F(HandoffTest, PasswordFromStandardInputOrTakenOutOfTheString)
               QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/hq.db;Mode=Read"));
 }
 
+// A password nested in the ODBC string of Extended Properties is taken out
+// like any other: stored scrambled only, and handed back to the driver.
+TEST_F(HandoffTest, NestedPasswordIsStoredScrambledOnly)
+{
+    const QString connection = QStringLiteral(
+        "Provider=MSDASQL;Extended Properties=\"Driver={PostgreSQL Unicode};Server=h;"
+        "PWD=secret1;\"");
+    const rzt::test::ToolRun run
+        = rzt::test::runTool(kHandoff, arguments(connection), environment());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(storedPassword(), QStringLiteral("secret1"));
+    const QString stored = read("RV_QOP", "ADOCntStr", QStringLiteral("AP9"));
+    EXPECT_EQ(stored,
+              QStringLiteral("Provider=MSDASQL;Extended Properties=\"Driver={PostgreSQL "
+                             "Unicode};Server=h;\""));
+    QFile file(settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("secret1"));
+}
+
 TEST_F(HandoffTest, UsageErrorsWriteNothing)
 {
     // The password given twice, a required option missing, a stray argument.
@@ -136,6 +156,21 @@ TEST(TakePasswordTest, RemovesEveryPasswordKey)
          QStringLiteral("Provider=X;Data Source=srv;"), QStringLiteral("pw")},
         {QStringLiteral("password='p;w' ;Provider=X"), QStringLiteral("Provider=X"),
          QStringLiteral("p;w")},
+        // Nested in Extended Properties, enclosed again as written; a
+        // password of the string itself comes first.
+        {QStringLiteral("Provider=MSDASQL;Extended Properties=\"Driver={PostgreSQL "
+                        "Unicode};Server=h;PWD=secret1;\";UID=u"),
+         QStringLiteral("Provider=MSDASQL;Extended Properties=\"Driver={PostgreSQL "
+                        "Unicode};Server=h;\";UID=u"),
+         QStringLiteral("secret1")},
+        {QStringLiteral("Provider=MSDASQL;Extended Properties='PWD=\"se'';cret\";DSN=x'"),
+         QStringLiteral("Provider=MSDASQL;Extended Properties='DSN=x'"),
+         QStringLiteral("se';cret")},
+        {QStringLiteral("Extended Properties=\"PWD=inner\";Password=outer"),
+         QStringLiteral("Extended Properties=\"\";"), QStringLiteral("outer")},
+        // A quote never closed is no quote: the password after it is a key.
+        {QStringLiteral("Provider=MSDASQL;Driver=\"x;Server=h;PWD=secret1;"),
+         QStringLiteral("Provider=MSDASQL;Driver=\"x;Server=h;"), QStringLiteral("secret1")},
     };
     for (const Case &c : cases) {
         std::optional<QString> password;
@@ -149,8 +184,11 @@ TEST(WriteHandoffTest, RefusesAConnectionStringWithItsPassword)
     QTemporaryDir dir;
     rzt::SettingsStore store(dir.filePath(QStringLiteral("settings.ini")));
     rzt::tools::HandoffValues values;
-    values.headOfficeConnection = QStringLiteral("Provider=SQLOLEDB;Password=pw");
-    EXPECT_THROW(rzt::tools::writeHandoff(store, values), rzt::Failure);
+    for (const char *connection :
+         {"Provider=SQLOLEDB;Password=pw", "Provider=MSDASQL;Extended Properties=\"PWD=pw\""}) {
+        values.headOfficeConnection = QString::fromUtf8(connection);
+        EXPECT_THROW(rzt::tools::writeHandoff(store, values), rzt::Failure) << connection;
+    }
     EXPECT_FALSE(QFile::exists(store.path()));
 }
 

@@ -1,5 +1,6 @@
 #include "ui/fmRZT0301.h"
 
+#include "dates/DateForms.h"
 #include "db/Connection.h"
 #include "reports/ReportCriteria.h"
 #include "rzt/Version.h"
@@ -12,6 +13,7 @@
 #include "ui/frmFgDate.h"
 #include "ui/frmSure.h"
 
+#include "DateCases.h"
 #include "DbTestSupport.h"
 #include "TestSupport.h"
 
@@ -238,27 +240,39 @@ void MainWindowTest::headerAndStatusTexts()
 
 void MainWindowTest::dateFieldCheck_data()
 {
+    QTest::addColumn<QString>("calendar");
+    QTest::addColumn<QString>("dateSep");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("bare digits get separators") << "950315"
-                                                << "95/03/15" << true;
-    QTest::newRow("too short is emptied") << "9503"
-                                          << "" << false;
-    QTest::newRow("no such day stays") << "95/02/30"
-                                       << "95/02/30" << false;
-    QTest::newRow("empty") << ""
-                           << "" << true;
-    QTest::newRow("blanks") << "   "
-                            << "   " << true;
+    QTest::addColumn<QString>("stored"); // "" when the check refuses
+    const QString roc = QStringLiteral("CC/MM/DD");
+    const QString slash = QStringLiteral("/");
+    QTest::newRow("empty") << roc << slash << ""
+                           << ""
+                           << "";
+    QTest::newRow("blanks") << roc << slash << "   "
+                            << "   "
+                            << "";
+    // Every display format and separator, as the date forms read them.
+    for (const test::TypedDateCase &c : test::kTypedDates) {
+        QTest::newRow(test::describe(c).c_str())
+            << QString::fromUtf16(c.calendar) << QString::fromUtf16(c.dateSep)
+            << QString::fromUtf16(c.typed) << QString::fromUtf16(c.field)
+            << QString::fromUtf16(c.stored);
+    }
 }
 
 void MainWindowTest::dateFieldCheck()
 {
+    QFETCH(QString, calendar);
+    QFETCH(QString, dateSep);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    QFETCH(bool, accepted);
+    QFETCH(QString, stored);
+    const bool accepted = !stored.isEmpty() || typed.trimmed().isEmpty();
     Suite suite;
+    globals().gCalendar = calendar;
+    globals().gDateSep = dateSep;
     test::ScopedRecordingUi ui;
     Shown w;
     w.window.txtDateB->setFocus();
@@ -267,6 +281,7 @@ void MainWindowTest::dateFieldCheck()
 
     QCOMPARE(w.window.txtDateB->text(), shown);
     QCOMPARE(w.criteria.txtDateB, shown);
+    QCOMPARE(DBDateSave(w.criteria.txtDateB), stored);
     if (accepted) {
         QVERIFY(w.window.txtDateE->hasFocus());
         QVERIFY(ui.statusMessages.isEmpty());
@@ -286,8 +301,14 @@ void MainWindowTest::yearFieldCheck_data()
     QTest::newRow("ROC") << "95" << true;
     QTest::newRow("western") << "2006" << true;
     QTest::newRow("blank") << " " << true;
-    QTest::newRow("signed decimal with exponent") << "-1.5e2" << true;
-    QTest::newRow("two points") << "1.2.3" << false;
+    QTest::newRow("leading zeros") << "095" << true;
+    // Only digits make a year, and one the calendar has (ROC here).
+    QTest::newRow("signed") << "-5" << false;
+    QTest::newRow("plus") << "+95" << false;
+    QTest::newRow("decimal with exponent") << "1.5e2" << false;
+    QTest::newRow("too long") << "99999" << false;
+    QTest::newRow("past 9999 as a western year") << "8089" << false;
+    QTest::newRow("full-width digits") << "９５" << false;
 }
 
 void MainWindowTest::yearFieldCheck()

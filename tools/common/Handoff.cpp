@@ -5,8 +5,6 @@
 #include "shell/Failure.h"
 #include "shell/SettingsStore.h"
 
-#include <algorithm>
-
 namespace rzt::tools {
 
 QString takePassword(const QString &connectionString, std::optional<QString> *password)
@@ -16,14 +14,33 @@ QString takePassword(const QString &connectionString, std::optional<QString> *pa
     const db::ConnectionString parsed = db::ConnectionString::parse(connectionString);
     QString text = connectionString;
     const QList<db::ConnectionString::Entry> &entries = parsed.entries();
-    bool found = false;
+    std::optional<QString> nestedPassword;
     // From the end, so that the positions of the earlier entries stay valid.
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        if (it->key.compare(QLatin1String("Extended Properties"), Qt::CaseInsensitive) == 0) {
+            // The ODBC string nested here is handed to the driver too.
+            std::optional<QString> inner;
+            const QString rest = takePassword(it->value, &inner);
+            if (!inner)
+                continue;
+            if (!nestedPassword)
+                nestedPassword = inner;
+            QString written = db::connectionStringValue(rest);
+            if (it->valueLength > it->value.size()) {
+                // Enclosed again as it was written.
+                const QChar open = connectionString.at(it->valueStart);
+                const QChar close = open == QLatin1Char('{') ? QLatin1Char('}') : open;
+                written = rest;
+                written.replace(close, QString(2, close));
+                written = open + written + close;
+            }
+            text.replace(it->valueStart, it->valueLength, written);
+            continue;
+        }
         if (!db::ConnectionString::isPasswordKey(it->key))
             continue;
-        if (!found && password)
+        if (password && !*password)
             *password = it->value;
-        found = true;
         const qsizetype start = text.lastIndexOf(QLatin1Char(';'), it->valueStart - 1) + 1;
         qsizetype end = it->valueStart + it->valueLength;
         while (end < text.size() && text.at(end).isSpace())
@@ -32,6 +49,8 @@ QString takePassword(const QString &connectionString, std::optional<QString> *pa
             ++end;
         text.remove(start, end - start);
     }
+    if (password && !*password)
+        *password = nestedPassword;
     return text;
 }
 

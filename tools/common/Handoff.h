@@ -35,8 +35,10 @@ struct HandoffValues
 void writeHandoff(SettingsStore &store, const HandoffValues &values);
 
 // connectionString without its password keys ("Password", "PWD", "Jet
-// OLEDB:Database Password", ...). When password is given it receives the
-// value of the last such key, or nothing when the string has none.
+// OLEDB:Database Password", ...), those of the string nested in "Extended
+// Properties" included. When password is given it receives the value of the
+// last such key of the string itself, else of the last one nested, or
+// nothing when there is none.
 QString takePassword(const QString &connectionString, std::optional<QString> *password = nullptr);
 
 } // namespace rzt::tools
