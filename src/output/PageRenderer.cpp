@@ -159,13 +159,16 @@ void PageRenderer::writePdf(const PreviewDocument &document, QIODevice *device,
 void PageRenderer::savePdf(const PreviewDocument &document, const QString &path,
                            const QString &title)
 {
+    ReplacementFile file(path); // refuses a target that is not a regular file
     // Rendered whole first: the file is then written and checked like every
     // other, and a failure leaves a previous file as it was.
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     writePdf(document, &pdf, title);
     pdf.close();
-    writeFileAtomically(path, pdf.data());
+    file.create();
+    file.write(pdf.data());
+    file.commit();
 }
 
 void PageRenderer::printPages(const PreviewDocument &document, QPrinter &printer, int firstPage,
