@@ -11,6 +11,7 @@
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 #include "shell/ProgramLocation.h"
+#include "shell/SafeFile.h"
 #include "shell/UserInterface.h"
 #include "startup/ButtonHost.h"
 #include "startup/ProgramParameters.h"
@@ -20,6 +21,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <cstdio>
@@ -127,6 +129,18 @@ struct BatchOptions
     std::optional<TextEncoding> csvEncoding;
 };
 
+// What tells two output names apart: the file they end up writing, with
+// links, "." and ".." resolved as far as the path exists.
+QString sameFileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString existing = info.canonicalFilePath();
+    if (!existing.isEmpty())
+        return existing;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
 // Reads the options; answers an error text, or "" when they can be used.
 // Output paths become absolute here, before start-up changes the current
 // folder to the program folder.
@@ -198,6 +212,10 @@ QString parseOptions(const QStringList &arguments, BatchOptions &options)
         path = QFileInfo(value).absoluteFilePath();
         if (QFileInfo(path).isDir())
             return QStringLiteral("--%1: %2 is a folder").arg(option.names().first(), value);
+        // A FIFO or a device would be replaced by an ordinary file.
+        if (const QString reason = notReplaceableReason(path); !reason.isEmpty())
+            return QStringLiteral("--%1: %2; choose another file")
+                .arg(option.names().first(), reason);
         // Found before the report runs rather than after it.
         if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
             return QStringLiteral("--%1: there is no folder %2")
@@ -209,6 +227,20 @@ QString parseOptions(const QStringList &arguments, BatchOptions &options)
           std::pair {&xlsx, &options.xlsx}}) {
         if (const QString error = output(*option, *path); !error.isEmpty())
             return error;
+    }
+    // One file cannot take two outputs: the second would replace the first.
+    QHash<QString, QString> outputs;
+    for (const auto &[option, path] :
+         {std::pair {&pdf, &options.pdf}, std::pair {&csv, &options.csv},
+          std::pair {&xlsx, &options.xlsx}}) {
+        if (path->isEmpty())
+            continue;
+        const QString name = option->names().first();
+        const QString key = sameFileKey(*path);
+        if (outputs.contains(key))
+            return QStringLiteral("--%1 and --%2 name the same file %3")
+                .arg(outputs.value(key), name, *path);
+        outputs.insert(key, name);
     }
     if (parser.isSet(csvEncoding)) {
         TextEncoding encoding;

@@ -8,6 +8,7 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 namespace rzt::db {
@@ -83,6 +84,30 @@ Failure Connection::failureOf(const QSqlError &error)
     return Failure(numeric ? code : kGenericFailure, text);
 }
 
+namespace {
+
+// The literals of QuotStr only double quotes. A PostgreSQL session that
+// reads backslashes in them as escapes (standard_conforming_strings off, as
+// a server, database or role may set it) would let a text end its literal
+// early, so every session turns the setting on and the connection is refused
+// when it does not take.
+void requireStandardStrings(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("set standard_conforming_strings = on")))
+        throw Connection::failureOf(query.lastError());
+    if (!query.exec(QStringLiteral("show standard_conforming_strings")))
+        throw Connection::failureOf(query.lastError());
+    const QString value = query.next() ? query.value(0).toString() : QString();
+    if (value.compare(QLatin1String("on"), Qt::CaseInsensitive) != 0)
+        throw Failure(kGenericFailure,
+                      QStringLiteral("The PostgreSQL session keeps standard_conforming_strings "
+                                     "at \"%1\"; text literals would not be safe.")
+                          .arg(value));
+}
+
+} // namespace
+
 void Connection::release()
 {
     // Results still held lose their rows; the connection name goes with
@@ -128,6 +153,8 @@ void Connection::open()
     db.setConnectOptions(settings.connectOptions);
     if (!db.open())
         throw failureOf(db.lastError());
+    if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        requireStandardStrings(db);
 
     if (state->isSqlite()) {
         // SQLite opens any file lazily: read its schema now, so that a file

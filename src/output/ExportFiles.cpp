@@ -53,16 +53,19 @@ bool writeNewWorkbook(const QString &labelText, bool counted, const Grid &grid,
                       const QString &fileName, int firstRow, int lastRow)
 {
     userInterface().processEvents();
-    ExportTarget target(fileName);
-    WorkbookWriter book;
-    if (!target.create() || !book.open(target.temporaryPath())) {
-        reportUnopenable(fileName);
-        return false;
-    }
-
     // trap() reads the label when a failure is logged, so the label follows
     // the count.
     QString currentLabel = counted ? labelText + QLatin1Char('0') : labelText;
+
+    ExportTarget target(fileName);
+    WorkbookWriter book;
+    bool created = false;
+    if (!trap(currentLabel, ShowErrMsg, [&] { created = target.create(); }))
+        return false; // a target that must not be replaced
+    if (!created || !book.open(target.temporaryPath(), fileName)) {
+        reportUnopenable(fileName);
+        return false;
+    }
     int count = 0;
     auto step = [&] {
         ++count;

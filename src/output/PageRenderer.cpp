@@ -2,13 +2,14 @@
 
 #include "output/PreviewDocument.h"
 #include "shell/Failure.h"
+#include "shell/SafeFile.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -158,14 +159,16 @@ void PageRenderer::writePdf(const PreviewDocument &document, QIODevice *device,
 void PageRenderer::savePdf(const PreviewDocument &document, const QString &path,
                            const QString &title)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Failure(FailureCode::FileAccess,
-                      QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
-    writePdf(document, &file, title);
-    if (!file.commit())
-        throw Failure(FailureCode::FileAccess,
-                      QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+    ReplacementFile file(path); // refuses a target that is not a regular file
+    // Rendered whole first: the file is then written and checked like every
+    // other, and a failure leaves a previous file as it was.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    writePdf(document, &pdf, title);
+    pdf.close();
+    file.create();
+    file.write(pdf.data());
+    file.commit();
 }
 
 void PageRenderer::printPages(const PreviewDocument &document, QPrinter &printer, int firstPage,

@@ -7,6 +7,10 @@
 #include <QFile>
 
 #include <xlsxwriter.h>
+#include <zip.h>
+
+#include <QScopeGuard>
+#include <algorithm>
 
 namespace rzt::output {
 
@@ -16,6 +20,59 @@ namespace {
 {
     throw Failure(FailureCode::FileAccess,
                   QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(error))));
+}
+
+// The number (from 1) of the last row that the first sheet of the workbook
+// at path holds. Reading it back needs the archive's directory at its end and
+// checks the sheet's checksum. Throws Failure.
+qint64 lastRowOfFirstSheet(const QByteArray &path, const QString &name)
+{
+    int error = 0;
+    zip_t *archive = zip_open(path.constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("Cannot read back %1: it is no complete workbook").arg(name));
+    const auto closeArchive = qScopeGuard([&] { zip_discard(archive); });
+    zip_file_t *sheet = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0);
+    if (!sheet)
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("Cannot read back %1: it has no sheet").arg(name));
+    const auto closeSheet = qScopeGuard([&] { zip_fclose(sheet); });
+
+    static const QByteArray marker = QByteArrayLiteral("<row r=\"");
+    qint64 last = 0;
+    QByteArray pending;
+    char chunk[64 * 1024];
+    for (;;) {
+        const zip_int64_t n = zip_fread(sheet, chunk, sizeof chunk);
+        if (n < 0)
+            throw Failure(
+                FailureCode::FileAccess,
+                QStringLiteral("Cannot read back %1: %2")
+                    .arg(name, QString::fromUtf8(zip_error_strerror(zip_file_get_error(sheet)))));
+        if (n == 0)
+            break;
+        pending.append(chunk, static_cast<qsizetype>(n));
+        // Keeps the unread end: a marker or number cut by the chunk.
+        qsizetype keep = std::max<qsizetype>(0, pending.size() - 32);
+        for (qsizetype from = 0;;) {
+            const qsizetype at = pending.indexOf(marker, from);
+            if (at < 0) {
+                keep = std::max(keep, from);
+                break;
+            }
+            const qsizetype digits = at + marker.size();
+            const qsizetype quote = pending.indexOf('"', digits);
+            if (quote < 0) {
+                keep = at;
+                break;
+            }
+            last = pending.mid(digits, quote - digits).toLongLong();
+            from = quote + 1;
+        }
+        pending.remove(0, keep);
+    }
+    return last;
 }
 
 } // namespace
@@ -42,10 +99,12 @@ WorkbookWriter::~WorkbookWriter()
     discard();
 }
 
-bool WorkbookWriter::open(const QString &path)
+bool WorkbookWriter::open(const QString &path, const QString &shownName)
 {
     discard();
     m_path = QFile::encodeName(path);
+    m_shownName = shownName.isEmpty() ? path : shownName;
+    m_lastRow = -1;
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE; // no size limit on the parts of a large sheet
@@ -84,6 +143,8 @@ void WorkbookWriter::writeText(int row, int column, QStringView text)
     m_utf8.resize(m_encoder.requiredSpace(text.size()) + 1);
     char *end = m_encoder.appendToBuffer(m_utf8.data(), text);
     *end = '\0';
+    if (!text.isEmpty())
+        m_lastRow = std::max(m_lastRow, row);
     const lxw_error error
         = worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row),
                                  static_cast<lxw_col_t>(column), m_utf8.constData(), nullptr);
@@ -104,8 +165,16 @@ void WorkbookWriter::close()
     // Frees the workbook whatever the outcome.
     const lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR)
-        throwWorkbookFailure(QStringLiteral("Cannot write %1").arg(QFile::decodeName(m_path)),
-                             error);
+        throwWorkbookFailure(QStringLiteral("Cannot write %1").arg(m_shownName), error);
+    // The library does not check the writes of its own temporary files: a
+    // full disk there gives a well-formed workbook that lacks rows.
+    const qint64 lastRow = lastRowOfFirstSheet(m_path, m_shownName);
+    if (lastRow != m_lastRow + 1)
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("Cannot write %1: it holds %2 of %3 rows (is the disk full?)")
+                          .arg(m_shownName)
+                          .arg(lastRow)
+                          .arg(m_lastRow + 1));
 }
 
 void WorkbookWriter::discard()

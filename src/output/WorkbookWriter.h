@@ -32,16 +32,18 @@ public:
     WorkbookWriter(const WorkbookWriter &) = delete;
     WorkbookWriter &operator=(const WorkbookWriter &) = delete;
 
-    // Starts a workbook that close() writes to path. False when it cannot be
-    // started.
-    bool open(const QString &path);
+    // Starts a workbook that close() writes to path; messages name the file
+    // shownName (a temporary file's target), else path. False when it cannot
+    // be started.
+    bool open(const QString &path, const QString &shownName = {});
     // Adds the worksheet that the following cells go to. Throws Failure.
     void addSheet(const QString &name);
     // Writes text as a text cell (never a formula or a number); rows and
     // columns count from 0. Throws Failure, e.g. for a text longer than a
     // cell holds.
     void writeText(int row, int column, QStringView text);
-    // Writes the file and ends the workbook. Throws Failure.
+    // Writes the file and ends the workbook, then reads it back: it must
+    // hold every row that got a text. Throws Failure.
     void close();
     // Ends the workbook without writing anything.
     void discard();
@@ -50,6 +52,8 @@ private:
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     QByteArray m_path;
+    QString m_shownName;
+    int m_lastRow = -1; // the last row that got a text
     QStringEncoder m_encoder {QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     QByteArray m_utf8; // reused for every cell
 };

@@ -31,11 +31,18 @@ void appendToFile(const QString &path, const QString &text)
     if (path.isEmpty())
         throw Failure(FailureCode::FileNotFound, QStringLiteral("No log file is set"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered, so that the write itself tells whether the disk took it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw Failure(FailureCode::FileAccess, file.errorString());
     const QByteArray bytes = toSystemCodepage(text);
-    if (file.write(bytes) != bytes.size())
-        throw Failure(FailureCode::FileAccess, file.errorString());
+    const qint64 before = file.size();
+    // An entry the disk took only in part is taken back, so that the next
+    // one does not begin inside it.
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.resize(before);
+        throw Failure(FailureCode::FileAccess, reason);
+    }
 }
 
 // Lines 2 to 6 of the entry, as the box shows them.

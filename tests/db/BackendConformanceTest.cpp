@@ -297,6 +297,43 @@ TEST_P(BackendTest, BuiltInSchemasCreateEveryDatabase)
     }
 }
 
+TEST_P(BackendTest, TextLiteralsStayLiteralWhateverTheServersSettings)
+{
+    // A server, database or role may start sessions with backslash escapes
+    // in literals (standard_conforming_strings off); the session set up here
+    // does so explicitly. The connection turns them off again.
+    if (isPostgres()) {
+        RZT_REQUIRE_PG(server);
+        const QString cs = GetParam() == Target::PostgresOdbc ? server->odbcString()
+                + QStringLiteral(R"(ConnSettings="SET search_path TO %1;)"
+                                 R"(SET standard_conforming_strings TO off";)")
+                      .arg(schema->name())
+                                                              : server->qpsqlString()
+                + QStringLiteral("Options=-c search_path=%1 "
+                                 "-c standard_conforming_strings=off;")
+                      .arg(schema->name());
+        cnn = std::make_shared<db::Connection>(cs);
+        cnn->open();
+        db::Recordset setting = cnn->execute(QStringLiteral("show standard_conforming_strings"));
+        EXPECT_EQ(setting.text(0).toLower(), QStringLiteral("on"));
+    }
+    for (const char *code : {R"(\' or 1=1 --)", R"(S01\)", R"(\\' or ''=')"}) {
+        SCOPED_TRACE(code);
+        db::Recordset rs
+            = cnn->execute(QStringLiteral("select count(*) from sales where StoreID = ")
+                           + QuotStr(QString::fromUtf8(code)));
+        EXPECT_EQ(rs.text(0), QStringLiteral("0"));
+    }
+    // The text itself goes in and comes back unchanged.
+    const QString attack = QStringLiteral(R"(\' or 1=1 --)");
+    run(QStringLiteral("update sales set Note = ") + QuotStr(attack)
+        + QStringLiteral(" where StoreID = 'S02'"));
+    db::Recordset rs
+        = cnn->execute(QStringLiteral("select Note from sales where Note = ") + QuotStr(attack));
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.text(0), attack);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BackendTest,
                          ::testing::Values(Target::Jet, Target::Sqlite, Target::PostgresOdbc,
                                            Target::PostgresLibpq),

@@ -3,16 +3,22 @@
 
 #include "output/CsvExport.h"
 #include "output/ExportFiles.h"
+#include "output/PageRenderer.h"
+#include "output/PreviewDocument.h"
 #include "shell/Failure.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Grid.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+
+#include <sys/stat.h>
 
 namespace rzt::output {
 namespace {
@@ -231,6 +237,70 @@ TEST_F(ExportFilesTest, TemplateWithoutTheReportSheetIsLoggedAndWritesNothing)
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("(frmPrint_Save2SampleXLS)")));
     EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("REPORT")));
+}
+
+TEST_F(ExportFilesTest, EveryExportRefusesAFifoAndLeavesIt)
+{
+    const QString fifo = path("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto grid = makeGrid(2, {"a|b"});
+    const auto bigGrid = std::make_unique<Grid>(kWorkbookSliceRows + 1, 1, 0);
+    const QString templatePath = globals().program.folder + QStringLiteral("/Report.xlsx");
+
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> save;
+    };
+    const Case cases[] = {
+        {"csv", [&] { return saveCsvClicked(ExportWindow::Print, *grid, fifo); }},
+        {"csv, second preview",
+         [&] { return saveCsvClicked(ExportWindow::VSPBlank, *grid, fifo); }},
+        {"new workbook", [&] { return saveXlsClicked(ExportWindow::Print, *grid, fifo); }},
+        {"workbook from the template",
+         [&] {
+             test::writeReportTemplate(templatePath, "REPORT");
+             const bool saved = saveXlsClicked(ExportWindow::Print, *grid, fifo);
+             QFile::remove(templatePath);
+             return saved;
+         }},
+        {"pdf",
+         [&] {
+             PageRenderer::savePdf(PreviewDocument(), fifo);
+             return true;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.boxes.clear();
+        bool saved = true;
+        try {
+            saved = c.save();
+        } catch (const Failure &failure) {
+            // The PDF button's own trap shows this.
+            saved = false;
+            ui.boxes.push_back({failure.description(), {}, {}, {}});
+        }
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_TRUE(ui.boxes[0].text.contains(fifo + QStringLiteral(" is a FIFO")))
+            << ui.boxes[0].text.toStdString();
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        EXPECT_EQ(QDir(dir.path())
+                      .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList({QStringLiteral("pipe"), QStringLiteral("rzt0301.ERR")}));
+    }
+    // The slices of a large export from the second preview are checked one
+    // by one: a FIFO in the place of one of them stops only that one.
+    const QString slice = path("list_0.xlsx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(slice).constData(), 0600), 0);
+    ui.boxes.clear();
+    EXPECT_FALSE(saveXlsClicked(ExportWindow::VSPBlank, *bigGrid, path("list.xlsx")));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.contains(slice + QStringLiteral(" is a FIFO")));
+    EXPECT_TRUE(QFileInfo(path("list_1.xlsx")).isFile());
 }
 
 } // namespace

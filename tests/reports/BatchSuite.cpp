@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace rzt::test {
 
@@ -28,10 +31,20 @@ struct ProcessResult
 };
 
 ProcessResult runProcess(const QString &program, const QStringList &arguments,
-                         const QProcessEnvironment &environment)
+                         const QProcessEnvironment &environment, qint64 fileSizeLimit = 0)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (fileSizeLimit > 0) {
+        // As on a nearly full disk: writes past the limit fail with EFBIG
+        // instead of ending the program.
+        process.setChildProcessModifier([fileSizeLimit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit {static_cast<rlim_t>(fileSizeLimit),
+                                static_cast<rlim_t>(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
     process.start(program, arguments);
     process.closeWriteChannel();
     ProcessResult result;
@@ -156,14 +169,14 @@ QProcessEnvironment BatchSuite::environment() const
     return env;
 }
 
-BatchRun BatchSuite::run(const QStringList &arguments) const
+BatchRun BatchSuite::run(const QStringList &arguments, qint64 fileSizeLimit) const
 {
     // Every start consumes the hand-off (the rights check clears the menu
     // connection), so each run gets the store as the menu program left it.
     writeAll(settingsFile(), m_settings);
-    const ProcessResult result
-        = runProcess(QStringLiteral(RZT_EXECUTABLE),
-                     QStringList {QStringLiteral("report")} + arguments, environment());
+    const ProcessResult result = runProcess(QStringLiteral(RZT_EXECUTABLE),
+                                            QStringList {QStringLiteral("report")} + arguments,
+                                            environment(), fileSizeLimit);
     return BatchRun {result.exitCode, result.out, result.err};
 }
 

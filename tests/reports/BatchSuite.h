@@ -67,8 +67,9 @@ public:
     ::testing::AssertionResult handOff(const QString &headOfficeConnection);
 
     // Starts "rzt0301 report <arguments>" with the settings store as the
-    // menu program left it, and waits for its end.
-    BatchRun run(const QStringList &arguments) const;
+    // menu program left it, and waits for its end. With a file-size limit
+    // (bytes) every write of the program past it fails, as on a full disk.
+    BatchRun run(const QStringList &arguments, qint64 fileSizeLimit = 0) const;
 
     // The lines of a comma-separated file written by the program, decoded;
     // fails the test when a line does not end in CR LF.

@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace rzt;
 
@@ -202,6 +206,46 @@ TEST_F(SettingsStoreTest, AFailedWriteKeepsThePreviousFile)
                  Failure);
     EXPECT_EQ(test::readAll(path), before);
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("blocked"))).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(SettingsStoreTest, AFullDiskKeepsThePreviousFileWhole)
+{
+    // Other applications' sections make the store larger than the disk
+    // takes: a child process writes it with a file-size limit below its size.
+    QByteArray shared;
+    for (int i = 0; i < 200; ++i)
+        shared += QStringLiteral("[APP%1\\Section]\nKey=%2\n")
+                      .arg(i)
+                      .arg(QString(40, QLatin1Char('x')))
+                      .toUtf8();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    test::writeAll(path, shared);
+    constexpr rlim_t kLimit = 4096;
+    ASSERT_GT(shared.size(), static_cast<qsizetype>(2 * kLimit));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit {kLimit, kLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            SettingsStore(path).write(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                      QStringLiteral("UserID"), QString());
+        } catch (const Failure &failure) {
+            ::_exit(failure.description().contains(path) ? 0 : 3);
+        }
+        ::_exit(1); // the write passed for done
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no failure; 3: the failure does not name the store";
+
+    EXPECT_EQ(test::readAll(path), shared);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {QStringLiteral("settings.ini")});
 }
 
 TEST_F(SettingsStoreTest, ConcurrentWritersNeitherTearNorLoseValues)
