@@ -13,6 +13,9 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+#include <vector>
+
 namespace rzt::reports {
 
 namespace {
@@ -268,31 +271,41 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
                 frm.AddFGLine(line);
             };
 
-            db::Recordset methods = run.execute(
-                QStringLiteral("select  shipterm , sum(amt) as sumAmt from po_h")
-                + QStringLiteral(" where shipdate >= ") + dateB
-                + QStringLiteral("   And shipdate <= ") + dateE
-                + QStringLiteral(" group by shipterm  ") + QStringLiteral(" order by shipterm  "));
-            for (; !methods.eof(); methods.moveNext()) {
-                const QString method = methods.text(QStringLiteral("Shipterm"));
-                const double amount = fieldNumber(methods, QStringLiteral("SumAmt"));
+            // Each result is read to its end before the next statement: the
+            // names are looked up, and the payments summed, on the same
+            // connection.
+            const auto amounts = [&](const QString &sql, const QString &codeField) {
+                std::vector<std::pair<QString, double>> rows;
+                db::Recordset rs = run.execute(sql);
+                for (; !rs.eof(); rs.moveNext())
+                    rows.emplace_back(rs.text(codeField),
+                                      fieldNumber(rs, QStringLiteral("SumAmt")));
+                return rows;
+            };
+            const auto methods
+                = amounts(QStringLiteral("select  shipterm , sum(amt) as sumAmt from po_h")
+                              + QStringLiteral(" where shipdate >= ") + dateB
+                              + QStringLiteral("   And shipdate <= ") + dateE
+                              + QStringLiteral(" group by shipterm  ")
+                              + QStringLiteral(" order by shipterm  "),
+                          QStringLiteral("Shipterm"));
+            for (const auto &[method, amount] : methods) {
                 const QString name = codeName(QStringLiteral("ShipTerm"), method);
-                if (name != QLatin1String("外送") && name != QLatin1String("宅配")) {
+                if (name != QStringLiteral("外送") && name != QStringLiteral("宅配")) {
                     addLine(name + u'|' + plainNumber(amount) + u';');
                     continue;
                 }
-                db::Recordset payments
-                    = run.execute(QStringLiteral("select  paytype , sum(amt) as sumAmt from po_h")
+                const auto payments
+                    = amounts(QStringLiteral("select  paytype , sum(amt) as sumAmt from po_h")
                                   + QStringLiteral(" where shipdate >= ") + dateB
                                   + QStringLiteral("   And shipdate <= ") + dateE
                                   + QStringLiteral("   and shipterm = ") + QuotStr(method)
                                   + QStringLiteral(" group by paytype  ")
-                                  + QStringLiteral(" order by paytype  "));
-                for (; !payments.eof(); payments.moveNext()) {
-                    const QString payment = codeName(QStringLiteral("PayType"),
-                                                     payments.text(QStringLiteral("paytype")));
-                    addLine(name + u'-' + payment + u'|'
-                            + plainNumber(fieldNumber(payments, QStringLiteral("SumAmt"))) + u';');
+                                  + QStringLiteral(" order by paytype  "),
+                              QStringLiteral("paytype"));
+                for (const auto &[payment, paid] : payments) {
+                    addLine(name + u'-' + codeName(QStringLiteral("PayType"), payment) + u'|'
+                            + plainNumber(paid) + u';');
                 }
             }
         }
