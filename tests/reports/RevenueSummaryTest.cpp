@@ -244,9 +244,6 @@ TEST(RevenueSummaryTest, DepartmentSumsStandUnderTheirTitles)
     ASSERT_TRUE(suite.create());
     prepare(suite);
     suite.execute({
-        QStringLiteral("alter table DSales add DeptAmt01 decimal(14,2)"),
-        QStringLiteral("alter table DSales add DeptAmt02 decimal(14,2)"),
-        QStringLiteral("alter table DSales add DeptAmt00 decimal(14,2)"),
         QStringLiteral("update DSales set DeptAmt01 = 600, DeptAmt02 = 350, DeptAmt00 = 50"
                        " where StoreID = 'S01'"),
         QStringLiteral("insert into xxCODE (CodeType, Code, Dscp) values "
