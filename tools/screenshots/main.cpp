@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
     ok = save(calendar, out, "calendar") && ok;
 
     // Reports F (this month) and B (this year) over every store, run as
-    // their buttons run them.
+    // their buttons run them; then A and E.
     criteria.InitForm(QDate::currentDate());
     selection.selectStoreToGrid(criteria.fgStore, [&] {
         return selection.selectStore([&] {
@@ -130,6 +130,10 @@ int main(int argc, char *argv[])
     ok = reports::runReport(reports::ReportId::F, criteria) == reports::RunOutcome::Produced && ok;
     pictures.setName("preview-annual");
     ok = reports::runReport(reports::ReportId::B, criteria) == reports::RunOutcome::Produced && ok;
+    pictures.setName("preview-summary");
+    ok = reports::runReport(reports::ReportId::A, criteria) == reports::RunOutcome::Produced && ok;
+    pictures.setName("preview-shifts");
+    ok = reports::runReport(reports::ReportId::E, criteria) == reports::RunOutcome::Produced && ok;
     output::setPreviewPresenter(nullptr);
     ok = pictures.allSaved() && ok;
 
