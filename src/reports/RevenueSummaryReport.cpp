@@ -23,21 +23,22 @@ namespace {
 constexpr int kShiftColumns = 3;
 const QString kPrintedNumber = QStringLiteral("#,##0");
 
-// Position 0 is the store; the narrow columns are those of the service
-// charge, discounts, tax, pay-outs and customers.
-QString columnFormat(int position)
+// The print width in twips of a position: 0 is the store (left-aligned);
+// the narrow columns are those of the service charge, discounts, tax,
+// pay-outs and customers; the others are right-aligned amounts.
+int columnWidth(int position)
 {
     if (position == 0)
-        return QStringLiteral("<1250");
+        return 1250;
     switch (position) {
     case 2:
     case 6:
     case 8:
     case 11:
     case 13:
-        return QStringLiteral(">700");
+        return 700;
     default:
-        return QStringLiteral(">900");
+        return 900;
     }
 }
 
@@ -224,13 +225,26 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
         run.writeHeading({heading});
 
         // Each column takes the width of its own title: the department
-        // columns are as wide as the ordinary amounts.
-        QStringList formats;
+        // columns are as wide as the ordinary amounts. A table wider than
+        // the paper is narrowed to fit, so that no figure is cut off.
+        std::vector<int> widths;
+        int tableWidth = 0;
         for (int column = 0; column < columns; ++column) {
             const int position = column == 0  ? 0
                 : column <= departmentColumns ? 1
                                               : column - departmentColumns;
-            formats << columnFormat(position);
+            widths.push_back(columnWidth(position));
+            tableWidth += widths.back();
+        }
+        const output::PreviewDocument &page = run.document();
+        const int printable = page.PageWidthTwips() - page.LeftMargin - page.RightMargin;
+        QStringList formats;
+        for (int column = 0; column < columns; ++column) {
+            int width = widths[static_cast<size_t>(column)];
+            if (tableWidth > printable)
+                width = static_cast<int>(qint64(width) * printable / tableWidth);
+            formats << (column == 0 ? QStringLiteral("<") : QStringLiteral(">"))
+                    + QString::number(width);
         }
         QStringList titleCells;
         for (int column = 0; column < columns; ++column)

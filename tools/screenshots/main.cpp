@@ -13,6 +13,7 @@
 #include "shell/GlobalSettings.h"
 #include "shell/QtNotices.h"
 #include "startup/MessageCatalogue.h"
+#include "startup/ProgramParameters.h"
 #include "ui/fmRZT0301.h"
 #include "ui/fmStoreDisp.h"
 #include "ui/frmFgDate.h"
@@ -91,6 +92,7 @@ int main(int argc, char *argv[])
         return 4;
     }
     SetDBType();
+    InitRZT(); // the parameters, as start-up reads them
     globals().gUserID = QStringLiteral("DEMO");
 
     reports::ReportCriteria criteria;
