@@ -139,6 +139,7 @@ class SummaryWindowTest : public QObject
 
 private Q_SLOTS:
     void revenueSummaryTakesTheCheckBox();
+    void revenueSummaryWithoutStoreLeavesItsWidthForReportF();
     void departmentSummaryLeavesTheWindowAsItIs();
     void shiftTurnoverKeepsTheHourglassUntilClosed();
 };
@@ -165,6 +166,24 @@ void SummaryWindowTest::revenueSummaryTakesTheCheckBox()
     QVERIFY(w.window.isEnabled());
     QVERIFY(!w.busyPointer());
     QCOMPARE(w.preview().fvProgID, QStringLiteral("rzt0301(A)"));
+}
+
+void SummaryWindowTest::revenueSummaryWithoutStoreLeavesItsWidthForReportF()
+{
+    ReportWindow w;
+    w.criteria.txtDateB = QStringLiteral("95/03/01");
+    w.criteria.txtDateE = QStringLiteral("95/03/31");
+
+    // The table is laid out before the store check ends the run.
+    QVERIFY(!w.press(w.window.cmdPrintRptA));
+    QCOMPARE(w.window.elaMsg->caption(), QStringLiteral("請選擇要列印的分店"));
+    QVERIFY(w.window.isEnabled());
+    QVERIFY(!w.busyPointer());
+    QCOMPARE(w.criteria.fgList.rowCount(), 1);
+
+    w.selectStores({QStringLiteral("S01")});
+    QVERIFY(w.press(w.window.cmdPrintRptF));
+    QCOMPARE(w.preview().ExportGrid().columnCount(), 14);
 }
 
 void SummaryWindowTest::departmentSummaryLeavesTheWindowAsItIs()
