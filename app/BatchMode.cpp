@@ -60,7 +60,9 @@ public:
     void statusMessage(const QString &text, int beeps) override
     {
         clearProgress();
-        ConsoleUserInterface::statusMessage(text, beeps);
+        // Emptying the status line says nothing on the console.
+        if (!text.isEmpty())
+            ConsoleUserInterface::statusMessage(text, beeps);
     }
     bool messageDialog(const QString &text, const QString &title, bool onlyOk,
                        const QString &okCaption, const QString &cancelCaption) override
@@ -73,8 +75,9 @@ public:
         if (!m_terminal || (m_shown && m_clock.elapsed() < 100))
             return;
         m_clock.start();
-        const QByteArray line = QStringLiteral("\rrzt0301: report %1: %2 rows, %3 pages ")
-                                    .arg(m_report)
+        const QString where = m_step.isEmpty() ? QString() : m_step + QStringLiteral(", ");
+        const QByteArray line = QStringLiteral("\rrzt0301: report %1: %2%3 rows, %4 pages ")
+                                    .arg(m_report, where)
                                     .arg(rows)
                                     .arg(pages)
                                     .toUtf8();
@@ -82,6 +85,7 @@ public:
         std::fflush(stderr);
         m_shown = true;
     }
+    void reportStep(const QString &where) override { m_step = where; }
     void clearProgress()
     {
         if (!m_shown)
@@ -95,6 +99,7 @@ private:
     bool m_terminal;
     bool m_shown = false;
     QString m_report;
+    QString m_step; // the store and day a long report is at
     QElapsedTimer m_clock;
 };
 

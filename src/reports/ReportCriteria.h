@@ -67,6 +67,26 @@ public:
     // Empties fgStore to its title row: no store selected.
     void clearStores();
 
+    // --- Figures of one store over a date range ------------------------------
+
+    // The store's daily summaries over the range (dates in storage form):
+    // order amount (with the complimentary amount when chkFreeAmt2 is "Y"),
+    // discounts (discount plus price reductions), net sales (order amount
+    // plus service minus discount and price reductions), customers, and the
+    // net per customer rounded to a whole number, halves upward. All five
+    // start at 0. False after a failure, logged with a warning box under
+    // "fmQM0306_CalcDay_U_Total"; the outputs keep what was set.
+    bool CalcDay_U_Total(const QString &pvStoreID, const QString &pvDateB, const QString &pvDateE,
+                         double &pvOrderAmt, double &pvDiscount, double &pvSalesAmt,
+                         double &pvCustTotal, double &pvCustAvgAmt) const;
+    // The amount one department sold in the store over the range (order
+    // items of a negative price left out), plus its complimentary amount
+    // when chkFreeAmt2 is "Y"; the quantity goes to pvItemCount when given.
+    // 0 after a failure, logged with a warning box under
+    // "fmQM0306_CalcDayKPType"; pvItemCount is then left alone.
+    double CalcDayKPType(const QString &pvStoreID, const QString &pvDateB, const QString &pvDateE,
+                         const QString &pvKPType, double *pvItemCount = nullptr) const;
+
     // --- Field checks ------------------------------------------------------------
 
     // The check a date field makes when the user leaves it. Blank text is

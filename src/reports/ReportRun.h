@@ -68,6 +68,9 @@ public:
 
     ReportCriteria &criteria() const { return m_criteria; }
     const FrameSettings &settings() const { return m_settings; }
+    // For a report that knows some settings (export columns, orientation)
+    // only once its work tables are loaded; changed before preparePreview.
+    FrameSettings &settings() { return m_settings; }
     output::ReportPreview &preview() const;
     output::PreviewDocument &document() const;
 

@@ -27,11 +27,11 @@ RunOutcome printAnnualGross(ReportCriteria &criteria)
 }
 
 constexpr std::array<Entry, 10> kReports {{
-    {ReportId::A, "A", "cmdPrintRptA", nullptr},
+    {ReportId::A, "A", "cmdPrintRptA", printRevenueSummary},
     {ReportId::B, "B", "cmdPrintRptB", printAnnualNet},
     {ReportId::C, "C", "cmdPrintRptC", printAnnualGross},
-    {ReportId::D, "D", "cmdPrintRptD", nullptr},
-    {ReportId::E, "E", "cmdPrintRptE", nullptr},
+    {ReportId::D, "D", "cmdPrintRptD", printDepartmentSummary},
+    {ReportId::E, "E", "cmdPrintRptE", printShiftTurnover},
     {ReportId::F, "F", "cmdPrintRptF", printPeriodRevenue},
     {ReportId::G, "G", "cmdPrintRptG", printDiscountStatistics},
     {ReportId::H, "H", "cmdPrintRptH", nullptr},

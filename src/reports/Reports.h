@@ -28,6 +28,19 @@ RunOutcome runReport(ReportId id, ReportCriteria &criteria);
 
 // --- The reports ------------------------------------------------------------
 
+// Report A: the sums of each selected store's daily summaries over the date
+// range, with the stock-count difference and the checks per shift where the
+// business uses them, a total line, and the order-delivery analysis.
+RunOutcome printRevenueSummary(ReportCriteria &criteria);
+
+// Report D: each selected store's sales over the date range by department,
+// with cakes sold, other departments, discounts, losses and net revenue.
+RunOutcome printDepartmentSummary(ReportCriteria &criteria);
+
+// Report E: store by store, the net sales of every day of the range by
+// shift, with running totals and the average per day.
+RunOutcome printShiftTurnover(ReportCriteria &criteria);
+
 // Report F: check amount, net sales, customers and net per customer of each
 // selected store over the date range, with a total line.
 RunOutcome printPeriodRevenue(ReportCriteria &criteria);

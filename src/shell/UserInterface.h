@@ -43,6 +43,9 @@ public:
     // A report added a row: rows so far in this run, pages so far. The
     // batch mode shows it on a terminal; the windows have the hourglass.
     virtual void reportProgress(int /*rows*/, int /*pages*/) { }
+    // Where a long report is: "S01 115/11/03" for the store and day it is
+    // at. Shown with the next progress line.
+    virtual void reportStep(const QString & /*where*/) { }
 };
 
 // Writes boxes, status messages and the message dialog's texts to standard

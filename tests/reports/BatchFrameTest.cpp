@@ -69,6 +69,8 @@ TEST_F(BatchFrameTest, RefusedCriteriaAndUsageErrors)
         {"B --year \"\" --stores S01", 3, "請輸入要查詢的年度"},
         {"C --year \"\" --stores S01", 3, "請輸入要查詢的年度"},
         {"B --year 2024", 3, "請選擇要列印的分店"},
+        {"A --from \"\" --to 2024/03/31 --stores S01", 3, "請輸入統計日期"},
+        {"E --from 2024/03/31 --to 2024/03/01 --stores S01", 3, "日期輸入錯誤"},
         // The fields' own checks: the catalogue's "ErrorDate" text, and the
         // year field's message.
         {"F --from 2024/13/45 --to 2024/03/31 --stores S01", 3, "日期格式錯誤, 請重新輸入!"},

@@ -157,6 +157,14 @@ void BatchSuite::execute(const QStringList &statements) const
     return ::testing::AssertionSuccess();
 }
 
+void BatchSuite::setReportOption(const QString &key, const QString &value)
+{
+    writeAll(settingsFile(), m_settings);
+    SettingsStore(settingsFile())
+        .write(QStringLiteral("QM3"), QStringLiteral("QM0301"), key, value);
+    m_settings = readAll(settingsFile());
+}
+
 QProcessEnvironment BatchSuite::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

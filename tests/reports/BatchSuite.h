@@ -66,6 +66,11 @@ public:
     // string and stored scrambled).
     ::testing::AssertionResult handOff(const QString &headOfficeConnection);
 
+    // Sets one of the report options the menu program keeps for the
+    // program in the settings store ("QM3"/"QM0301": chkFreeAmt2,
+    // chkPayType3NI, chkTaxIsSales).
+    void setReportOption(const QString &key, const QString &value);
+
     // Starts "rzt0301 report <arguments>" with the settings store as the
     // menu program left it, and waits for its end. With a file-size limit
     // (bytes) every write of the program past it fails, as on a full disk.

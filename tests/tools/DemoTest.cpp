@@ -201,6 +201,8 @@ TEST_F(DemoTest, DailySummariesAreTheSumsOfWhatTheySummarise)
         "from "
         "kptypesum k where k.StoreID = d.StoreID and k.OPDate = d.OPDate)",
         "select count(*) from DSales where OrderAmt + Service - Discount - DOAmt <> SalesNet",
+        "select count(*) from DSales where DeptAmt00 + DeptAmt01 + DeptAmt02 + DeptAmt03 + "
+        "DeptAmt04 <> OrderAmt",
     };
     for (const char *sql : mismatches)
         EXPECT_EQ(scalar(*hq, QString::fromLatin1(sql)), QStringLiteral("0")) << sql;

@@ -1,4 +1,5 @@
 #include "demo/DemoData.h"
+#include "demo/SummaryData.h"
 
 #include "demo/TableWriter.h"
 
@@ -537,6 +538,7 @@ void DemoData::write(const QSqlDatabase &headOffice, StoreDatabases &storeDataba
     for (TableWriter *writer :
          {&dsales, &ocheck, &ordersum, &kptypesum, &possum, &prodrpt, &poh, &hqInvoice})
         writer->finish();
+    writeSummaryData(headOffice);
 }
 
 } // namespace rzt::tools

@@ -13,6 +13,7 @@
 #include "shell/GlobalSettings.h"
 #include "shell/QtNotices.h"
 #include "startup/MessageCatalogue.h"
+#include "startup/ProgramParameters.h"
 #include "ui/fmRZT0301.h"
 #include "ui/fmStoreDisp.h"
 #include "ui/frmFgDate.h"
@@ -91,6 +92,7 @@ int main(int argc, char *argv[])
         return 4;
     }
     SetDBType();
+    InitRZT(); // the parameters, as start-up reads them
     globals().gUserID = QStringLiteral("DEMO");
 
     reports::ReportCriteria criteria;
@@ -115,7 +117,7 @@ int main(int argc, char *argv[])
     ok = save(calendar, out, "calendar") && ok;
 
     // Reports F (this month) and B (this year) over every store, run as
-    // their buttons run them.
+    // their buttons run them; then A and E.
     criteria.InitForm(QDate::currentDate());
     selection.selectStoreToGrid(criteria.fgStore, [&] {
         return selection.selectStore([&] {
@@ -130,6 +132,10 @@ int main(int argc, char *argv[])
     ok = reports::runReport(reports::ReportId::F, criteria) == reports::RunOutcome::Produced && ok;
     pictures.setName("preview-annual");
     ok = reports::runReport(reports::ReportId::B, criteria) == reports::RunOutcome::Produced && ok;
+    pictures.setName("preview-summary");
+    ok = reports::runReport(reports::ReportId::A, criteria) == reports::RunOutcome::Produced && ok;
+    pictures.setName("preview-shifts");
+    ok = reports::runReport(reports::ReportId::E, criteria) == reports::RunOutcome::Produced && ok;
     output::setPreviewPresenter(nullptr);
     ok = pictures.allSaved() && ok;
 

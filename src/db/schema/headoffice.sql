@@ -66,6 +66,13 @@ CREATE TABLE DSales (
     CashOut DECIMAL(14,2) DEFAULT 0,
     CheckAmt DECIMAL(14,2) DEFAULT 0,
     CustTotal INTEGER DEFAULT 0,
+    -- Order amount by item class (code type "Itemcode"); 00 holds the items
+    -- of no class.
+    DeptAmt00 DECIMAL(14,2) DEFAULT 0,
+    DeptAmt01 DECIMAL(14,2) DEFAULT 0,
+    DeptAmt02 DECIMAL(14,2) DEFAULT 0,
+    DeptAmt03 DECIMAL(14,2) DEFAULT 0,
+    DeptAmt04 DECIMAL(14,2) DEFAULT 0,
     PRIMARY KEY (StoreID, OPDate)
 );
 
