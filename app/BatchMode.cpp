@@ -48,6 +48,12 @@ public:
     ~BatchUserInterface() override { clearProgress(); }
 
     void setReport(const QString &id) { m_report = id; }
+    void readingStore(const QString &store) override
+    {
+        m_store = store;
+        m_clock.invalidate(); // drawn at once
+        reportProgress(m_rows, m_pages);
+    }
 
     MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
                              MessageButtons buttons) override
@@ -68,11 +74,16 @@ public:
     }
     void reportProgress(int rows, int pages) override
     {
-        if (!m_terminal || (m_shown && m_clock.elapsed() < 100))
+        m_rows = rows;
+        m_pages = pages;
+        if (!m_terminal || (m_shown && m_clock.isValid() && m_clock.elapsed() < 100))
             return;
         m_clock.start();
-        const QByteArray line = QStringLiteral("\rrzt0301: report %1: %2 rows, %3 pages ")
-                                    .arg(m_report)
+        // Reports over the stores' databases name the store being read.
+        const QString store
+            = m_store.isEmpty() ? QString() : QStringLiteral("store %1, ").arg(m_store);
+        const QByteArray line = QStringLiteral("\rrzt0301: report %1: %2%3 rows, %4 pages \033[K")
+                                    .arg(m_report, store)
                                     .arg(rows)
                                     .arg(pages)
                                     .toUtf8();
@@ -93,6 +104,9 @@ private:
     bool m_terminal;
     bool m_shown = false;
     QString m_report;
+    QString m_store;
+    int m_rows = 0;
+    int m_pages = 0;
     QElapsedTimer m_clock;
 };
 
@@ -384,6 +398,9 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     }
 
     const bool blank = options.report == reports::ReportId::H;
+    // Report H goes on without a store, after its message; the list is
+    // written, but the run ends as one stopped at that check.
+    const bool stoppedAtStoreCheck = blank && criteria.fgStore.rowCount() <= 1;
     if (blank && previews.blankPreviews().empty()) {
         say(QStringLiteral("report %1 made no document").arg(id));
         return RunFailed;
@@ -393,7 +410,7 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     if (!writeOutputs(options, preview,
                       blank ? output::ExportWindow::VSPBlank : output::ExportWindow::Print))
         return RunFailed;
-    return Produced;
+    return stoppedAtStoreCheck ? StoppedAtCheck : Produced;
 }
 
 } // namespace rzt::batch

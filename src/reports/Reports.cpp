@@ -34,9 +34,9 @@ constexpr std::array<Entry, 10> kReports {{
     {ReportId::E, "E", "cmdPrintRptE", nullptr},
     {ReportId::F, "F", "cmdPrintRptF", printPeriodRevenue},
     {ReportId::G, "G", "cmdPrintRptG", printDiscountStatistics},
-    {ReportId::H, "H", "cmdPrintRptH", nullptr},
+    {ReportId::H, "H", "cmdPrintRptH", printInvoiceDetailList},
     {ReportId::QCard, "QCARD", "cmdPrintRptQCard", printDormantQCardMembers},
-    {ReportId::MVP, "MVP", "cmdMVP_DOTKList", nullptr},
+    {ReportId::MVP, "MVP", "cmdMVP_DOTKList", printMvpTickets},
 }};
 
 // The table is in the enum's order, so an id is its index.

@@ -46,4 +46,22 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria);
 // check of those stores over the date range.
 RunOutcome printDormantQCardMembers(ReportCriteria &criteria);
 
+// Report H, as its button runs it: the date order check, the store check
+// (its message, then the list all the same), then PrintINVDetailList3 under
+// the hourglass; the main window stays in use.
+RunOutcome printInvoiceDetailList(ReportCriteria &criteria);
+// The register invoice list of the range pvDateB..pvDateE (storage forms)
+// in a new second preview, shown modeless: the head office's invoices first
+// when chkInvDetailWithRZT is ticked, then those of each selected store's
+// database. A store whose database cannot be opened is logged and left
+// out. Answers whether the list was shown; a failure is logged under
+// "fmQM0214_PrintINVDetailList3" and the list is not shown.
+bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const QString &pvDateE);
+
+// The tickets written off offline ("離線核銷") over the date range, from the
+// database of every store of the head office's table Store in company
+// number order, whatever the store list holds; stores whose database
+// cannot be opened are left out silently.
+RunOutcome printMvpTickets(ReportCriteria &criteria);
+
 } // namespace rzt::reports

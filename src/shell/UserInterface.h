@@ -43,6 +43,9 @@ public:
     // A report added a row: rows so far in this run, pages so far. The
     // batch mode shows it on a terminal; the windows have the hourglass.
     virtual void reportProgress(int /*rows*/, int /*pages*/) { }
+    // A report over the stores' own databases begins reading the database
+    // of store (its code, "RZT" for the head office).
+    virtual void readingStore(const QString & /*store*/) { }
 };
 
 // Writes boxes, status messages and the message dialog's texts to standard
