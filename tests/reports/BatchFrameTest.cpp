@@ -83,7 +83,7 @@ TEST_F(BatchFrameTest, RefusedCriteriaAndUsageErrors)
         {"F --from 2024/03/01 --to 2024/03/31 --stores S01 --pdf /nonexistent/f.pdf", 2,
          "there is no folder /nonexistent"},
         // A report that cannot be run yet says so.
-        {"MVP --from 2024/03/01 --to 2024/03/31 --stores S01", 2, "MVP"},
+        {"D --from 2024/03/01 --to 2024/03/31 --stores S01", 2, "report D"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments);
