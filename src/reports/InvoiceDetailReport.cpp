@@ -205,6 +205,7 @@ bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const
         for (int position = 0; position < stores.rowCount(); ++position) {
             const bool headOffice = position == 0;
             const QString code = headOffice ? kHeadOffice : stores.text(position, 0);
+            const QString codeCell = tableCell(code, doc.TableSeparators);
             if (!headOffice && !ConnetStoreDB(code, g.gMsg)) {
                 WriteLog(g.gMsg);
                 continue;
@@ -232,8 +233,8 @@ bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const
             std::array<QString, FieldCount> fields;
             for (; !rs.eof(); rs.moveNext()) {
                 for (int i = 0; i < FieldCount; ++i)
-                    fields[size_t(i)] = rs.text(column[size_t(i)]);
-                const QString line = invoiceLine(fields, code);
+                    fields[size_t(i)] = tableCell(rs.text(column[size_t(i)]), doc.TableSeparators);
+                const QString line = invoiceLine(fields, codeCell);
                 doc.AddTableRows(kFormat, kTitles, line, std::nullopt, std::nullopt, true);
                 frm.AddFGLine(line);
                 userInterface().reportProgress(++rows, doc.PagesTotal());

@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/StoreConnection.h"
+#include "output/PreviewDocument.h"
 #include "reports/Reports.h"
 #include "shell/GlobalSettings.h"
 #include "shell/UserInterface.h"
@@ -67,10 +68,11 @@ RunOutcome printMvpTickets(ReportCriteria &criteria)
                 + QuotDate(run.dateE(), cnn) + QStringLiteral("   And ItemCode = '離線核銷' ")
                 + QStringLiteral(" Order By opdate, ordertime  ");
             db::Recordset items = cnn.execute(g.gSQL);
+            const QString &separators = run.document().TableSeparators;
             for (; !items.eof(); items.moveNext()) {
-                QString line = store;
+                QString line = tableCell(store, separators);
                 for (const QString &field : fields)
-                    line += u'|' + items.text(field);
+                    line += u'|' + tableCell(items.text(field), separators);
                 run.addRow(line + u';');
             }
             items.close();

@@ -34,6 +34,8 @@ const QStringList kStoreS01 = {
         + QStringLiteral(
             "('AB00000003', '2024/03/01 00:00:00', '2024/03/01 09:05:59', '2024/03/01 00:00:00', "
             "'S01', '02', 100, '', '現金', 'B0023', 'N'), "
+            "('AB00000006', '2024/03/01 00:00:00', '2024/03/01 09:10:00', '2024/03/01 00:00:00', "
+            "'S01', '02', 100, '', '禮券#2;x', 'A001', 'N'), "
             "('AB00000001', '2024/03/01 00:00:00', '2024/03/01 08:30:00', '2024/03/01 00:00:00', "
             "'S01', '01', 1050, '12345678', 'C/4123456789012345', 'CASHIER', 'N'), "
             "('AB00000004', '2024/03/31 00:00:00', '2024/03/31 00:00:00', '2024/03/31 00:00:00', "
@@ -80,6 +82,9 @@ const QStringList kS01Lines = {
     // The second register after the first; a cash note stays as it is;
     // 100 holds 5.
     QStringLiteral("AB00000003,2024/03/01 09:05,95,5,100,,,現金,,B0023,N,S01,"),
+    // The table's separators in a note keep their place as full-width
+    // characters, so that the cells stay in their columns.
+    QStringLiteral("AB00000006,2024/03/01 09:10,95,5,100,,,禮券＃2；x,,A001,N,S01,"),
 };
 
 const QStringList kMarch = {QStringLiteral("--from"), QStringLiteral("2024/03/01"),

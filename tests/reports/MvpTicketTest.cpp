@@ -34,7 +34,7 @@ TEST(MvpTicketTest, EveryStoreInCompanyNumberOrder)
              "('2024/03/31 00:00:00', '0003', 1, '20:15:00', '離線核銷', 'MVP票券', 120.5, "
              "'MVP0003'), "
              "('2024/03/01 00:00:00', '0002', 2, '18:00:00', '離線核銷', 'MVP票券', 85, "
-             "'MVP0002'), "
+             "'MVP|0002;b'), "
              "('2024/03/01 00:00:00', '0001', 3, '09:30:00', '離線核銷', 'MVP票券', 85, NULL), "
              // Other item codes, and write-offs outside the range.
              "('2024/03/01 00:00:00', '0001', 1, '09:30:00', 'B01', '菠蘿麵包', 35, ''), "
@@ -65,7 +65,8 @@ TEST(MvpTicketTest, EveryStoreInCompanyNumberOrder)
                   QStringLiteral("統計日期：2024/03/01 - 2024/03/31,,,,,,,,,"),
                   QStringLiteral("店代號,日期,時間,帳單號,票號,ItemCode,成本價,,,"),
                   QStringLiteral("S02,2024/03/01,09:30:00,0001,,離線核銷,85,,,"),
-                  QStringLiteral("S02,2024/03/01,18:00:00,0002,MVP0002,離線核銷,85,,,"),
+                  // The table's separators in a ticket number stay, full-width.
+                  QStringLiteral("S02,2024/03/01,18:00:00,0002,MVP｜0002；b,離線核銷,85,,,"),
                   QStringLiteral("S02,2024/03/31,20:15:00,0003,MVP0003,離線核銷,120.5,,,"),
                   QStringLiteral("S01,2024/03/15,12:00:00,0100,MVP0100,離線核銷,85,,,"),
               }));
