@@ -72,11 +72,13 @@ public:
     }
     void reportProgress(int rows, int pages) override
     {
-        if (!m_terminal || (m_shown && m_clock.elapsed() < 100))
+        m_rows = rows;
+        m_pages = pages;
+        if (!m_terminal || (m_shown && m_clock.isValid() && m_clock.elapsed() < 100))
             return;
         m_clock.start();
         const QString where = m_step.isEmpty() ? QString() : m_step + QStringLiteral(", ");
-        const QByteArray line = QStringLiteral("\rrzt0301: report %1: %2%3 rows, %4 pages ")
+        const QByteArray line = QStringLiteral("\rrzt0301: report %1: %2%3 rows, %4 pages \033[K")
                                     .arg(m_report, where)
                                     .arg(rows)
                                     .arg(pages)
@@ -85,7 +87,13 @@ public:
         std::fflush(stderr);
         m_shown = true;
     }
-    void reportStep(const QString &where) override { m_step = where; }
+    // A step drawn at once when the line has not changed for a while (a
+    // store whose database is slow to answer); quick steps wait their turn.
+    void reportStep(const QString &where) override
+    {
+        m_step = where;
+        reportProgress(m_rows, m_pages);
+    }
     void clearProgress()
     {
         if (!m_shown)
@@ -99,7 +107,9 @@ private:
     bool m_terminal;
     bool m_shown = false;
     QString m_report;
-    QString m_step; // the store and day a long report is at
+    QString m_step; // the store (and day) a report is at
+    int m_rows = 0;
+    int m_pages = 0;
     QElapsedTimer m_clock;
 };
 
@@ -359,7 +369,7 @@ QString batchUsage()
         "                         [--pdf FILE] [--csv FILE] [--xlsx FILE] "
         "[--csv-encoding big5|utf-8]\n"
         "  ID: A B C D E F G H QCARD MVP (any case)\n"
-        "  exit status: 0 produced, 2 usage error or report not available, 3 stopped at a\n"
+        "  exit status: 0 produced, 2 usage error, 3 stopped at a\n"
         "  check of the criteria, 4 the run failed (see the error log), 5 start-up ended");
 }
 
@@ -372,10 +382,6 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
         return UsageError;
     }
     const QString id = reports::reportIdText(options.report);
-    if (!reports::isBuilt(options.report)) {
-        say(QStringLiteral("report %1 is not available in this version yet").arg(id));
-        return UsageError;
-    }
 
     BatchUserInterface console;
     console.setReport(id);
@@ -421,6 +427,9 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     }
 
     const bool blank = options.report == reports::ReportId::H;
+    // Report H goes on without a store, after its message; the list is
+    // written, but the run ends as one stopped at that check.
+    const bool stoppedAtStoreCheck = blank && criteria.fgStore.rowCount() <= 1;
     if (blank && previews.blankPreviews().empty()) {
         say(QStringLiteral("report %1 made no document").arg(id));
         return RunFailed;
@@ -430,7 +439,7 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     if (!writeOutputs(options, preview,
                       blank ? output::ExportWindow::VSPBlank : output::ExportWindow::Print))
         return RunFailed;
-    return Produced;
+    return stoppedAtStoreCheck ? StoppedAtCheck : Produced;
 }
 
 } // namespace rzt::batch

@@ -13,7 +13,7 @@ namespace rzt::batch {
 // Exit statuses of the program: the batch mode's contract.
 enum ExitStatus {
     Produced = 0, // the report was produced (or the desktop program ended normally)
-    UsageError = 2, // the command line cannot be used, or the report is not available
+    UsageError = 2, // the command line cannot be used
     StoppedAtCheck = 3, // a check refused the criteria; its message was written
     RunFailed = 4, // the run failed; the error log tells why
     StartupEnded = kStartupEndStatus, // start-up ended the program (connection, rights)

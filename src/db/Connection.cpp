@@ -129,6 +129,11 @@ void Connection::open()
         = driverSettings(m_connectionString, m_connectionTimeout, m_commandTimeout, oracleDriver);
     if (settings.driver.isEmpty())
         throw Failure(settings.failureCode, settings.failureText);
+    if (m_access == Access::ReadOnly && settings.backend == Backend::Sqlite) {
+        // Opened, never made: SQLite would create a missing file.
+        settings.fileMustExist = true;
+        settings.connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    }
     if (!QSqlDatabase::isDriverAvailable(settings.driver))
         throw Failure(
             kGenericFailure,

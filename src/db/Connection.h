@@ -42,6 +42,9 @@ public:
     int connectionTimeout() const { return m_connectionTimeout; }
     void setCommandTimeout(int seconds);
     int commandTimeout() const { return m_commandTimeout; }
+    // Takes effect at the next open(); ReadWrite unless told.
+    void setAccess(Access access) { m_access = access; }
+    Access access() const { return m_access; }
 
     // The provider as the string names it ("SQLOLEDB.1"), or "MSDASQL" when
     // it names none.
@@ -79,6 +82,7 @@ private:
     QString m_connectionString;
     int m_connectionTimeout = 15;
     int m_commandTimeout = 30;
+    Access m_access = Access::ReadWrite;
     std::shared_ptr<ConnectionState> m_state;
 };
 

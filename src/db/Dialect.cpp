@@ -81,9 +81,7 @@ QDateTime dateTimeOf(const QVariant &value)
     return QDateTime(*date, time, Qt::UTC);
 }
 
-} // namespace
-
-QString QuotDate(const QVariant &value)
+QString dateLiteral(const QVariant &value, const QString &quote)
 {
     QString answer;
     trap(QStringLiteral("QuotDate"), ShowErrMsg, [&] {
@@ -93,7 +91,6 @@ QString QuotDate(const QVariant &value)
             return;
         }
         const QString rendering = when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-        const QString &quote = globals().gDateQuote;
         if (quote == QLatin1String("TO_DATE"))
             answer = QStringLiteral("TO_DATE('") + rendering
                 + QStringLiteral("','YYYY/MM/DD HH24:MI:SS')");
@@ -101,6 +98,19 @@ QString QuotDate(const QVariant &value)
             answer = quote + rendering + quote;
     });
     return answer;
+}
+
+} // namespace
+
+QString QuotDate(const QVariant &value)
+{
+    return dateLiteral(value, globals().gDateQuote);
+}
+
+QString QuotDate(const QVariant &value, const db::Connection &connection)
+{
+    return dateLiteral(
+        value, db::dialectOf(connection.provider(), connection.connectionString()).dateQuote);
 }
 
 QString QuotStr(const QString &text)

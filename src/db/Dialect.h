@@ -38,6 +38,9 @@ void SetDBType(const db::Connection *connection = nullptr);
 // Anything else gives the keyword NULL. Follows the failure rule under
 // "QuotDate".
 QString QuotDate(const QVariant &value);
+// The same literal in the form of connection's own dialect, for a statement
+// run on another database than gCnn (a store's).
+QString QuotDate(const QVariant &value, const db::Connection &connection);
 
 // The SQL literal of a text: quotes doubled, leading and trailing spaces
 // removed, in single quotes. " O'Brien " gives 'O''Brien'; "" gives ''.

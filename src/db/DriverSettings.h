@@ -24,6 +24,11 @@ enum class ProviderKind {
 // suffix ("SQLOLEDB.1"). An empty name is the ODBC bridge, as for ADO.
 ProviderKind providerKind(const QString &provider);
 
+// What a connection may do to its database. A read-only connection never
+// creates a database file: the file must exist, and SQLite opens it for
+// reading only.
+enum class Access { ReadWrite, ReadOnly };
+
 // The database product behind a connection, as far as the program cares:
 // which schema scripts and SQL forms apply.
 enum class Backend { Sqlite, Postgres, SqlServer, Oracle, Other };

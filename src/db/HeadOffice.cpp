@@ -92,7 +92,7 @@ db::Connection &headOfficeConnection()
 }
 
 bool ConnectADO(const QString &connectionString, std::shared_ptr<db::Connection> &connection,
-                int commandTimeout)
+                int commandTimeout, db::Access access)
 {
     const QString label = QStringLiteral("ConnectADO:") + db::maskPasswords(connectionString);
     bool opened = false;
@@ -102,6 +102,7 @@ bool ConnectADO(const QString &connectionString, std::shared_ptr<db::Connection>
             connection = std::make_shared<db::Connection>(connectionString);
             connection->setConnectionTimeout(kConnectionTimeout);
             connection->setCommandTimeout(commandTimeout);
+            connection->setAccess(access);
             try {
                 connection->open();
                 return true;

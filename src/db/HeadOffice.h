@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DriverSettings.h"
+
 #include <QString>
 
 #include <functional>
@@ -32,9 +34,10 @@ db::Connection &headOfficeConnection();
 // again up to three times one second apart, each retry written to the
 // activity log as "Retry count = n". When the last retry fails too, the
 // failure goes to the error log under "ConnectADO:" and the string, its
-// passwords masked, and the answer is false. Never shows a box.
+// passwords masked, and the answer is false. Never shows a box. A
+// read-only connection never creates a database file.
 bool ConnectADO(const QString &connectionString, std::shared_ptr<db::Connection> &connection,
-                int commandTimeout = 0);
+                int commandTimeout = 0, db::Access access = db::Access::ReadWrite);
 
 // True in development mode, which only a build configured with
 // RZT_DEVELOPMENT_MODE has: the head-office string then comes from the

@@ -63,7 +63,8 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
                 rs.close();
             }
 
-            if (ConnectADO(connectionString, g.gStoreCnn)) {
+            // The program only reads store databases, and never creates one.
+            if (ConnectADO(connectionString, g.gStoreCnn, 0, db::Access::ReadOnly)) {
                 errorText.clear();
                 opened = true;
             } else {

@@ -201,4 +201,15 @@ double fieldNumber(const db::Recordset &rs, const QString &field)
     return leadingNumber(rs.text(field));
 }
 
+QString tableCell(const QString &text, const QString &separators)
+{
+    QString cell = text;
+    for (const QChar separator : separators) {
+        // The full-width forms of the ASCII characters lie 0xFEE0 above them.
+        if (separator.unicode() > 0x20 && separator.unicode() < 0x7F)
+            cell.replace(separator, QChar(separator.unicode() + 0xFEE0));
+    }
+    return cell;
+}
+
 } // namespace rzt::reports

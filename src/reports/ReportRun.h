@@ -167,4 +167,10 @@ RunOutcome runReport(ReportCriteria &criteria, const FrameSettings &settings,
 // empty give 0).
 double fieldNumber(const db::Recordset &rs, const QString &field);
 
+// A text read from a database as one cell of a table line under the
+// separators (column separator, row end: "#;" or "|;"): each separator
+// character in it becomes its full-width form ("＃", "；", "｜"), so that a
+// note holding one neither moves the cells after it nor starts a row.
+QString tableCell(const QString &text, const QString &separators);
+
 } // namespace rzt::reports

@@ -6,8 +6,7 @@ namespace rzt::reports {
 
 namespace {
 
-// Each report by its id and its text, with the code its button runs;
-// none yet for the reports still to come.
+// Each report by its id and its text, with the code its button runs.
 struct Entry
 {
     ReportId id;
@@ -34,9 +33,9 @@ constexpr std::array<Entry, 10> kReports {{
     {ReportId::E, "E", "cmdPrintRptE", printShiftTurnover},
     {ReportId::F, "F", "cmdPrintRptF", printPeriodRevenue},
     {ReportId::G, "G", "cmdPrintRptG", printDiscountStatistics},
-    {ReportId::H, "H", "cmdPrintRptH", nullptr},
+    {ReportId::H, "H", "cmdPrintRptH", printInvoiceDetailList},
     {ReportId::QCard, "QCARD", "cmdPrintRptQCard", printDormantQCardMembers},
-    {ReportId::MVP, "MVP", "cmdMVP_DOTKList", nullptr},
+    {ReportId::MVP, "MVP", "cmdMVP_DOTKList", printMvpTickets},
 }};
 
 // The table is in the enum's order, so an id is its index.
@@ -76,15 +75,10 @@ QString reportButtonName(ReportId id)
     return QLatin1String(entry(id).button);
 }
 
-bool isBuilt(ReportId id)
-{
-    return entry(id).run != nullptr;
-}
-
 RunOutcome runReport(ReportId id, ReportCriteria &criteria)
 {
     const Entry &report = entry(id);
-    return report.run ? report.run(criteria) : RunOutcome::Failed;
+    return report.run(criteria);
 }
 
 } // namespace rzt::reports

@@ -20,10 +20,7 @@ QString reportIdText(ReportId id);
 // The report's button on the main window: "cmdPrintRptF", "cmdMVP_DOTKList"...
 QString reportButtonName(ReportId id);
 
-// Whether the report can be run yet.
-bool isBuilt(ReportId id);
-
-// One run of a built report on the criteria, as its button runs it.
+// One run of a report on the criteria, as its button runs it.
 RunOutcome runReport(ReportId id, ReportCriteria &criteria);
 
 // --- The reports ------------------------------------------------------------
@@ -58,5 +55,23 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria);
 // The Q-card members of the selected stores whose card was used on no
 // check of those stores over the date range.
 RunOutcome printDormantQCardMembers(ReportCriteria &criteria);
+
+// Report H, as its button runs it: the date order check, the store check
+// (its message, then the list all the same), then PrintINVDetailList3 under
+// the hourglass; the main window stays in use.
+RunOutcome printInvoiceDetailList(ReportCriteria &criteria);
+// The register invoice list of the range pvDateB..pvDateE (storage forms)
+// in a new second preview, shown modeless: the head office's invoices first
+// when chkInvDetailWithRZT is ticked, then those of each selected store's
+// database. A store whose database cannot be opened is logged and left
+// out. Answers whether the list was shown; a failure is logged under
+// "fmQM0214_PrintINVDetailList3" and the list is not shown.
+bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const QString &pvDateE);
+
+// The tickets written off offline ("離線核銷") over the date range, from the
+// database of every store of the head office's table Store in company
+// number order, whatever the store list holds; stores whose database
+// cannot be opened are left out silently.
+RunOutcome printMvpTickets(ReportCriteria &criteria);
 
 } // namespace rzt::reports

@@ -44,7 +44,8 @@ public:
     // batch mode shows it on a terminal; the windows have the hourglass.
     virtual void reportProgress(int /*rows*/, int /*pages*/) { }
     // Where a long report is: "S01 115/11/03" for the store and day it is
-    // at. Shown with the next progress line.
+    // at, "S01" for the store whose own database it reads ("RZT" for the
+    // head office). Shown with the progress line.
     virtual void reportStep(const QString & /*where*/) { }
 };
 

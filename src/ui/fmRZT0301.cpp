@@ -601,10 +601,7 @@ void fmRZT0301::showEvent(QShowEvent *event)
 // the window while it runs and shows its preview through the presenter.
 void fmRZT0301::runReport(reports::ReportId id)
 {
-    if (reports::isBuilt(id))
-        reports::runReport(id, m_criteria);
-    else
-        rzt::DispElaMsg(QStringLiteral("此版本尚未提供這份報表"));
+    reports::runReport(id, m_criteria);
 }
 
 void fmRZT0301::cmdPrintRptA_Click()

@@ -6,6 +6,7 @@
 #include "DbTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,24 @@ TEST_F(StoreConnectionTest, AnUnreachableStoreFailsAfterItsRetriesWithoutShowing
     EXPECT_EQ(suite.activityLog().count(QLatin1String("Retry count")), 3);
     EXPECT_TRUE(suite.errorLog().contains(QLatin1String("C003.MDB;PWD=****)")));
     EXPECT_FALSE(suite.errorLog().contains(kStorePassword));
+}
+
+TEST_F(StoreConnectionTest, AMissingStoreFileIsNeverCreatedWhateverTheProvider)
+{
+    for (const char *provider : {"Microsoft.Jet.OLEDB.4.0", "SQLite"}) {
+        SCOPED_TRACE(provider);
+        setStoreTemplate(QStringLiteral("Provider=%1;Data Source=").arg(QLatin1String(provider))
+                         + suite.path(QStringLiteral("[DBNAME].MDB")));
+        reopenHeadOffice();
+        QString error;
+        EXPECT_FALSE(ConnetStoreDB(QStringLiteral("S03"), error)); // C003.MDB does not exist
+        EXPECT_EQ(error, QStringLiteral("連接S03資料庫失敗"));
+        EXPECT_FALSE(QFileInfo::exists(suite.path(QStringLiteral("C003.MDB"))));
+    }
+    // A store database that is there is opened for reading only.
+    QString error;
+    ASSERT_TRUE(ConnetStoreDB(QStringLiteral("S01"), error));
+    EXPECT_THROW(globals().gStoreCnn->execute(QStringLiteral("create table t (x)")), Failure);
 }
 
 TEST_F(StoreConnectionTest, TestModeReachesStoresThroughTheMenuString)

@@ -89,8 +89,6 @@ TEST_F(BatchFrameTest, RefusedCriteriaAndUsageErrors)
         // An output into a folder that is not there is refused before the run.
         {"F --from 2024/03/01 --to 2024/03/31 --stores S01 --pdf /nonexistent/f.pdf", 2,
          "there is no folder /nonexistent"},
-        // A report that cannot be run yet says so.
-        {"MVP --from 2024/03/01 --to 2024/03/31 --stores S01", 2, "MVP"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -4,12 +4,14 @@
 #include "ToolsTestSupport.h"
 
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/Encrypt.h"
 #include "shell/SettingsStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -159,10 +161,17 @@ TEST_F(DemoTest, HandoffLeadsToTheDatabases)
     rzt::db::Recordset stores
         = hq->execute(QStringLiteral("SELECT compno , storeid From Store ORDER BY compno"));
     int storesWithTickets = 0;
+    QStringList withoutDatabase;
     for (; !stores.eof(); stores.moveNext()) {
         QString cs = storeTemplate;
-        auto storeDb
-            = open(cs.replace(QStringLiteral("[DBNAME]"), stores.text(QStringLiteral("compno"))));
+        cs.replace(QStringLiteral("[DBNAME]"), stores.text(QStringLiteral("compno")));
+        // One newly opened store has no database yet.
+        if (!QFileInfo::exists(
+                rzt::db::ConnectionString::parse(cs).value(QStringLiteral("Data Source")))) {
+            withoutDatabase << stores.text(QStringLiteral("storeid"));
+            continue;
+        }
+        auto storeDb = open(cs);
         storesWithTickets
             += scalar(*storeDb,
                       QStringLiteral("Select count(*) From OrderI where opdate >= "
@@ -174,6 +183,7 @@ TEST_F(DemoTest, HandoffLeadsToTheDatabases)
                   QStringLiteral("0"));
     }
     EXPECT_GT(storesWithTickets, 0);
+    EXPECT_EQ(withoutDatabase, QStringList {QStringLiteral("S06")});
 }
 
 TEST_F(DemoTest, DailySummariesAreTheSumsOfWhatTheySummarise)

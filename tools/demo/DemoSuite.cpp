@@ -1,5 +1,6 @@
 #include "demo/DemoSuite.h"
 
+#include "demo/MissingStoreDatabase.h"
 #include "demo/TableWriter.h"
 
 #include "common/Handoff.h"
@@ -301,6 +302,7 @@ void DemoSuite::writeHeadOfficeAndStores()
                 fail(path, db.lastError());
             writeApsys(db);
             data.write(db, stores);
+            MissingStoreDatabase::write(db, m_options.size.stores);
             if (!db.commit())
                 fail(path, db.lastError());
         }
@@ -369,6 +371,7 @@ void DemoSuite::writeHeadOfficeAndStores()
             runStatements(db, statements);
             writeApsys(db);
             data.write(db, stores);
+            MissingStoreDatabase::write(db, m_options.size.stores);
             if (!db.commit())
                 fail(QStringLiteral("COMMIT"), db.lastError());
         } catch (...) {

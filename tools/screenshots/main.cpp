@@ -18,10 +18,19 @@
 #include "ui/fmStoreDisp.h"
 #include "ui/frmFgDate.h"
 #include "ui/frmPrint.h"
+#include "ui/frmVSPBlank.h"
+
+#include <QCheckBox>
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QTextStream>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -56,15 +65,46 @@ public:
         m_window.resize(1100, 820);
         m_saved = save(m_window, m_folder, m_name) && m_saved;
     }
-    rzt::output::ReportPreview &newBlankPreview() override { return m_batch.newBlankPreview(); }
-    void showBlankPreview(rzt::output::ReportPreview &) override { }
+    // The invoice list's window, pictured beside the main window that stays
+    // in use.
+    void setMainWindow(QWidget *window) { m_main = window; }
+    rzt::output::ReportPreview &newBlankPreview() override
+    {
+        m_list = std::make_unique<rzt::ui::frmVSPBlank>();
+        return m_list->preview();
+    }
+    void showBlankPreview(rzt::output::ReportPreview &) override
+    {
+        m_list->refresh();
+        m_list->resize(900, 700);
+        m_list->show();
+        m_main->show();
+        QApplication::processEvents();
+        const QPixmap main = m_main->grab();
+        const QPixmap list = m_list->grab();
+        QImage picture(main.width() + 16 + list.width(), std::max(main.height(), list.height()),
+                       QImage::Format_RGB32);
+        picture.fill(QColor(0x3a, 0x6e, 0xa5)); // the desktop between them
+        QPainter painter(&picture);
+        painter.drawPixmap(0, picture.height() - main.height(), main);
+        painter.drawPixmap(main.width() + 16, 0, list);
+        painter.end();
+        const QString path
+            = m_folder + QStringLiteral("/") + QLatin1String(m_name) + QStringLiteral(".png");
+        const bool ok = picture.save(path);
+        QTextStream(stderr) << (ok ? "wrote " : "could not write ") << path << Qt::endl;
+        m_saved = ok && m_saved;
+        m_list->hide();
+        m_main->hide();
+    }
 
 private:
     rzt::ui::frmPrint &m_window;
     QString m_folder;
     const char *m_name = "preview";
     bool m_saved = true;
-    rzt::output::BatchPreviewPresenter m_batch;
+    QWidget *m_main = nullptr;
+    std::unique_ptr<rzt::ui::frmVSPBlank> m_list;
 };
 
 } // namespace
@@ -136,6 +176,11 @@ int main(int argc, char *argv[])
     ok = reports::runReport(reports::ReportId::A, criteria) == reports::RunOutcome::Produced && ok;
     pictures.setName("preview-shifts");
     ok = reports::runReport(reports::ReportId::E, criteria) == reports::RunOutcome::Produced && ok;
+    // The invoice list H of this month with the head office's invoices.
+    pictures.setName("invoice-list");
+    pictures.setMainWindow(&main);
+    main.chkInvDetailWithRZT->setChecked(true);
+    ok = reports::runReport(reports::ReportId::H, criteria) == reports::RunOutcome::Produced && ok;
     output::setPreviewPresenter(nullptr);
     ok = pictures.allSaved() && ok;
 

@@ -1,0 +1,282 @@
+// Report H, the register invoice list: every invoice of the date range from
+// the INVOICE table of the head office (on request) and of each selected
+// store's own database, written into a second preview of its own.
+
+#include "dates/DateForms.h"
+#include "db/Connection.h"
+#include "db/Dialect.h"
+#include "db/HeadOffice.h"
+#include "db/StoreConnection.h"
+#include "output/PreviewDocument.h"
+#include "output/PreviewPresenter.h"
+#include "output/ReportPreview.h"
+#include "reports/Reports.h"
+#include "shell/ErrorLog.h"
+#include "shell/Failure.h"
+#include "shell/FailureRule.h"
+#include "shell/GlobalSettings.h"
+#include "shell/Numbers.h"
+#include "shell/UserInterface.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <array>
+#include <cmath>
+
+namespace rzt::reports {
+
+namespace {
+
+// The pseudo-store code of the head office's own invoices.
+const QString kHeadOffice = QStringLiteral("RZT");
+
+// What a NULL amount in a computation is.
+constexpr long kInvalidUseOfNull = 94;
+
+// Floor of numerator / denominator, denominator > 0.
+qint64 floorDivide(qint64 numerator, qint64 denominator)
+{
+    qint64 quotient = numerator / denominator;
+    if (numerator % denominator != 0 && numerator < 0)
+        --quotient;
+    return quotient;
+}
+
+// A plain decimal text ("-10.5", "1050", "1050.00") as units of 10^-scale;
+// nothing when the text is not one, or too long to hold exactly.
+struct Decimal
+{
+    qint64 units = 0;
+    int scale = 0;
+};
+
+std::optional<Decimal> readDecimal(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^([-+]?)(\\d*)(?:\\.(\\d*))?$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    const QString whole = m.captured(2);
+    QString fraction = m.captured(3);
+    if (!m.hasMatch() || (whole.isEmpty() && fraction.isEmpty()))
+        return std::nullopt;
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (whole.size() + fraction.size() > 17 || fraction.size() > 6)
+        return std::nullopt;
+    const qint64 units = (whole + fraction).toLongLong();
+    return Decimal {m.captured(1) == u'-' ? -units : units, int(fraction.size())};
+}
+
+qint64 powerOfTen(int exponent)
+{
+    qint64 value = 1;
+    while (exponent-- > 0)
+        value *= 10;
+    return value;
+}
+
+// units / 10^scale as plain decimal text, without trailing zeros.
+QString decimalText(qint64 units, int scale)
+{
+    const qint64 unit = powerOfTen(scale);
+    const qint64 whole = units / unit;
+    qint64 rest = units % unit;
+    QString text = QString::number(whole);
+    if (units < 0 && whole == 0)
+        text.prepend(u'-');
+    if (rest == 0)
+        return text;
+    QString digits = QStringLiteral("%1").arg(std::abs(rest), scale, 10, QLatin1Char('0'));
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    return text + u'.' + digits;
+}
+
+// Tax and sales of an invoice total. The tax is the 5 % held in the total,
+// floor(total ÷ 1.05 × 0.05 + 0.5), that is floor(total / 21 + 1/2): computed
+// exactly on the decimal, so that a total of 10.5 (tax 0.5) gives 1.
+struct TaxAndSales
+{
+    QString tax;
+    QString sales;
+};
+
+TaxAndSales taxAndSales(const QString &total, const QString &invoice)
+{
+    if (total.isEmpty())
+        throw Failure(kInvalidUseOfNull,
+                      QStringLiteral("Invalid use of Null (InvAmt of invoice %1)").arg(invoice));
+    if (const std::optional<Decimal> exact = readDecimal(total)) {
+        const qint64 unit = powerOfTen(exact->scale);
+        const qint64 tax = floorDivide(2 * exact->units + 21 * unit, 42 * unit);
+        return {QString::number(tax), decimalText(exact->units - tax * unit, exact->scale)};
+    }
+    bool number = false;
+    const double value = total.toDouble(&number);
+    if (!number || !std::isfinite(value))
+        throw Failure(
+            FailureCode::TypeMismatch,
+            QStringLiteral("Type mismatch (InvAmt \"%1\" of invoice %2)").arg(total, invoice));
+    const double tax = std::floor(value / 21 + 0.5);
+    return {plainNumber(tax), plainNumber(value - tax)};
+}
+
+// The time of issue "YYYY/MM/DD hh:mm"; a text that is no date stays as it is.
+QString issueTime(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})(?:[ "
+                       "T](\\d{1,2}):(\\d{2})(?::\\d{2}(?:\\.\\d*)?)?)?$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return text;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt());
+    if (!date.isValid() || !time.isValid())
+        return text;
+    return date.toString(QStringLiteral("yyyy/MM/dd ")) + time.toString(QStringLiteral("HH:mm"));
+}
+
+// The fields of the statement, in its order.
+enum Field { InvNo, FileDate, InvAmt, BNo, Remark, UserID, DelMark, FieldCount };
+
+const QString kFormat
+    = QStringLiteral("^1100#^1700#>950#>780#>950#>1#>900#>950#>1700#>950#^600#^1000;");
+const QString kTitles = QStringLiteral(
+    "發票號碼#日期#銷售額#稅額#總計#房號#統一編號#結帳別#信用卡號#經手人#狀態#分店別;");
+
+// One invoice of store as a table line of twelve cells.
+QString invoiceLine(const std::array<QString, FieldCount> &f, const QString &store)
+{
+    const TaxAndSales amounts = taxAndSales(f[InvAmt], f[InvNo]);
+    const QString &remark = f[Remark];
+    const bool card = remark.startsWith(QLatin1String("C/"));
+    const QString payment = card ? QStringLiteral("信用卡") : remark;
+    const QString cardNumber = card && remark.size() > 4 ? remark.mid(2) : QString();
+    const QStringList cells = {f[InvNo],      issueTime(f[FileDate]),
+                               amounts.sales, amounts.tax,
+                               f[InvAmt],     QString(),
+                               f[BNo],        payment,
+                               cardNumber,    f[UserID].left(6),
+                               f[DelMark],    store};
+    return cells.join(u'#') + u';';
+}
+
+constexpr int kExportColumns = 13;
+constexpr int kLeft = 0;
+constexpr int kCentre = 1;
+
+} // namespace
+
+bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const QString &pvDateE)
+{
+    GlobalSettings &g = globals();
+    bool shown = false;
+    trap(QStringLiteral("fmQM0214_PrintINVDetailList3"), ShowErrMsg, [&] {
+        output::PreviewPresenter &presenter = output::previewPresenter();
+        output::ReportPreview &frm = presenter.newBlankPreview();
+        frm.fvHeader = QStringLiteral("收銀機發票明細表");
+        frm.ResetPage(kExportColumns);
+
+        output::PreviewDocument &doc = frm.document();
+        doc.TopMargin = 500;
+        doc.FontFace = QStringLiteral("標楷體");
+        doc.TableSeparators = QStringLiteral("#;");
+        doc.LayoutValueA = 95;
+        doc.LayoutValueB = 60;
+        doc.BeginDocument();
+
+        doc.TextAlignment = kLeft;
+        doc.FontPoints = 12;
+        const QString heading
+            = QStringLiteral("查詢日期:") + pvDateB + QStringLiteral(" - ") + pvDateE;
+        doc.WriteParagraph(heading);
+        frm.AddFGLine(heading);
+        doc.CursorY += 300;
+
+        doc.FontPoints = 7;
+        doc.TextAlignment = kCentre;
+        doc.AddTableRows(kFormat, QString(), kTitles, std::nullopt, std::nullopt, true);
+        frm.AddFGLine(kTitles);
+
+        int rows = 0;
+        const Grid &stores = criteria.fgStore;
+        for (int position = 0; position < stores.rowCount(); ++position) {
+            const bool headOffice = position == 0;
+            const QString code = headOffice ? kHeadOffice : stores.text(position, 0);
+            const QString codeCell = tableCell(code, doc.TableSeparators);
+            if (!headOffice && !ConnetStoreDB(code, g.gMsg)) {
+                WriteLog(g.gMsg);
+                continue;
+            }
+            if (headOffice && !criteria.chkInvDetailWithRZT)
+                continue;
+
+            userInterface().reportStep(code);
+            db::Connection &cnn = headOffice ? headOfficeConnection() : *g.gStoreCnn;
+            g.gSQL = QStringLiteral(
+                         "SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID")
+                + QStringLiteral(" From INVOICE ") + QStringLiteral("where opdate >= ")
+                + QuotDate(pvDateB, cnn) + QStringLiteral(" and opdate <= ")
+                + QuotDate(pvDateE, cnn) + QStringLiteral(" ORDER BY POSID , InvDate, InvNo");
+            db::Recordset rs = cnn.execute(g.gSQL);
+            if (rs.eof()) {
+                WriteLog(code + QStringLiteral("沒有資料:") + pvDateB + u'-' + pvDateE);
+                continue;
+            }
+            std::array<int, FieldCount> column {};
+            const std::array<const char *, FieldCount> names
+                = {"Invno", "Filedate", "Invamt", "Bno", "Remark", "Userid", "Delmark"};
+            for (int i = 0; i < FieldCount; ++i)
+                column[size_t(i)] = rs.fieldIndex(QLatin1String(names[size_t(i)]));
+            std::array<QString, FieldCount> fields;
+            for (; !rs.eof(); rs.moveNext()) {
+                for (int i = 0; i < FieldCount; ++i)
+                    fields[size_t(i)] = tableCell(rs.text(column[size_t(i)]), doc.TableSeparators);
+                const QString line = invoiceLine(fields, codeCell);
+                doc.AddTableRows(kFormat, kTitles, line, std::nullopt, std::nullopt, true);
+                frm.AddFGLine(line);
+                userInterface().reportProgress(++rows, doc.PagesTotal());
+            }
+            rs.close();
+        }
+
+        doc.FinishDocument();
+        presenter.showBlankPreview(frm);
+        shown = true;
+    });
+    return shown;
+}
+
+RunOutcome printInvoiceDetailList(ReportCriteria &criteria)
+{
+    RunOutcome outcome = RunOutcome::Failed;
+    UserInterface &ui = userInterface();
+    trap(
+        QStringLiteral("fmRZT0301_cmdPrintRptH_Click"), ShowErrMsg,
+        [&] {
+            // No check for empty dates: an empty one matches no invoice.
+            const QString dateB = DBDateSave(criteria.txtDateB);
+            const QString dateE = DBDateSave(criteria.txtDateE);
+            if (dateE < dateB) {
+                DispElaMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+                outcome = RunOutcome::Stopped;
+                return;
+            }
+            if (criteria.fgStore.rowCount() <= 1) {
+                const QString message = QStringLiteral("請先選擇要查詢的分店");
+                DispElaMsg(message);
+                ui.messageDialog(message, QString(), true, QStringLiteral("確定"),
+                                 QStringLiteral("取消"));
+            }
+            // The hourglass only: the main window stays in use.
+            ui.setBusyPointer(true);
+            if (PrintINVDetailList3(criteria, dateB, dateE))
+                outcome = RunOutcome::Produced;
+        },
+        [&] { ui.setBusyPointer(false); });
+    return outcome;
+}
+
+} // namespace rzt::reports

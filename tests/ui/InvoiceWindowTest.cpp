@@ -1,0 +1,136 @@
+// The register invoice list from its button: a new modeless list window
+// for every run, beside a main window that stays in use, each window with
+// its own document and export.
+
+#include "ui/fmRZT0301.h"
+
+#include "db/Connection.h"
+#include "db/Dialect.h"
+#include "db/Encrypt.h"
+#include "db/Schema.h"
+#include "output/ExportFiles.h"
+#include "reports/ReportCriteria.h"
+#include "shell/Codepage.h"
+#include "shell/GlobalSettings.h"
+#include "ui/WidgetPreviewPresenter.h"
+#include "ui/WidgetUserInterface.h"
+#include "ui/frmVSPBlank.h"
+
+#include "DbTestSupport.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace rzt;
+using rzt::ui::fmRZT0301;
+using rzt::ui::frmVSPBlank;
+
+class InvoiceWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachRunOpensAListOfItsOwnBesideTheMainWindow();
+};
+
+void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
+{
+    test::SuiteFolder folder;
+    GlobalSettings &g = globals();
+    g.gCalendar = QStringLiteral("CC/MM/DD");
+    g.gDateSep = QStringLiteral("/");
+    g.program.executableName = QStringLiteral("rzt0301");
+    const QString office = folder.path(QStringLiteral("DAT/HQ.db"));
+    test::makeSqliteFile(office,
+                         db::schemaScript(QStringLiteral("headoffice"), db::Backend::Sqlite));
+    g.gCnn
+        = std::make_shared<db::Connection>(QStringLiteral("Provider=SQLite;Data Source=") + office);
+    g.gCnn->open();
+    g.gDBType = QStringLiteral("SQL_DB");
+    g.gDateQuote = QStringLiteral("'");
+    g.gCnn->execute(QStringLiteral("insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) "
+                                   "values ('S01', '一店', '01', 1, 'C01')"));
+    g.gCnn->execute(
+        QStringLiteral("insert into id_apsys (APID, ADOCntStr, DBPWD) values ('AP01', %1, %2)")
+            .arg(QuotStr(QStringLiteral("Provider=SQLite;Data Source=")
+                         + folder.path(QStringLiteral("DAT/STORE_[DBNAME].db"))),
+                 QuotStr(Encrypt(QStringLiteral("pw"), kPasswordKey))));
+    const QString store = folder.path(QStringLiteral("DAT/STORE_C01.db"));
+    test::makeSqliteFile(store, db::schemaScript(QStringLiteral("store"), db::Backend::Sqlite));
+    {
+        db::Connection cnn(QStringLiteral("Provider=SQLite;Data Source=") + store);
+        cnn.open();
+        cnn.execute(QStringLiteral(
+            "insert into INVOICE (InvNo, InvDate, FileDate, OPDate, POSID, InvAmt, Remark, UserID, "
+            "DelMark) values "
+            "('AB01', '2006/03/01 00:00:00', '2006/03/01 10:00:00', '2006/03/01 00:00:00', '01', "
+            "105, '現金', 'A001', 'N'), "
+            "('AB02', '2006/03/02 00:00:00', '2006/03/02 10:00:00', '2006/03/02 00:00:00', '01', "
+            "210, '現金', 'A001', 'N')"));
+    }
+
+    reports::ReportCriteria criteria;
+    fmRZT0301 window(criteria);
+    ui::WidgetPreviewPresenter previews(&window);
+    ui::WidgetUserInterface widgets;
+    widgets.setMainWindow(&window);
+    setUserInterface(&widgets);
+    output::setPreviewPresenter(&previews);
+    window.Form_Load(QDate(2006, 3, 15));
+    window.show();
+    criteria.fgStore.appendRow(QString());
+    criteria.fgStore.setText(1, 0, QStringLiteral("S01"));
+
+    const auto lists = [&] {
+        QList<frmVSPBlank *> shown;
+        for (frmVSPBlank *list : window.findChildren<frmVSPBlank *>()) {
+            if (list->isVisible())
+                shown << list;
+        }
+        return shown;
+    };
+
+    // March, then only its second day: two lists, both open.
+    criteria.txtDateB = QStringLiteral("95/03/01");
+    criteria.txtDateE = QStringLiteral("95/03/31");
+    window.cmdPrintRptH->click();
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(window.isEnabled());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    criteria.txtDateB = QStringLiteral("95/03/02");
+    window.cmdPrintRptH->click();
+    const QList<frmVSPBlank *> open = lists();
+    QCOMPARE(open.size(), 2);
+    QVERIFY(window.isEnabled());
+    frmVSPBlank *march = open.at(0);
+    frmVSPBlank *secondDay = open.at(1);
+    QVERIFY(!march->isModal());
+    QCOMPARE(march->preview().ExportGrid().rowCount(), 4); // heading, titles, two invoices
+    QCOMPARE(secondDay->preview().ExportGrid().rowCount(), 3);
+
+    // Each window saves its own lines, whichever ran last.
+    const QString csv = folder.path(QStringLiteral("march.csv"));
+    march->setSaveFileDialog([&](QWidget *, const output::SaveDialogRequest &) { return csv; });
+    march->saveCsv();
+    const QString text = fromSystemCodepage(test::readAll(csv));
+    QVERIFY2(text.contains(QStringLiteral("AB01,2006/03/01 10:00,100,5,105")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("AB02,")), qPrintable(text));
+
+    // Closing one leaves the other.
+    QTest::keyClick(march, Qt::Key_Escape);
+    QVERIFY(!march->isVisible());
+    QVERIFY(secondDay->isVisible());
+    QCOMPARE(secondDay->preview().ExportGrid().rowCount(), 3);
+
+    output::setPreviewPresenter(nullptr);
+    setUserInterface(nullptr);
+    widgets.setMainWindow(nullptr);
+    window.hide();
+    releaseConnections();
+}
+
+QTEST_MAIN(InvoiceWindowTest)
+#include "InvoiceWindowTest.moc"
