@@ -36,6 +36,13 @@ void WidgetPreviewPresenter::showReportPreview()
 
 output::ReportPreview &WidgetPreviewPresenter::newBlankPreview()
 {
+    // A list that is not on screen now was never shown (its run failed):
+    // nothing can show it any more. Closed lists have deleted themselves.
+    std::erase_if(m_blank, [](const QPointer<frmVSPBlank> &window) {
+        if (window && !window->isVisible())
+            delete window.data();
+        return window.isNull();
+    });
     auto *window = new frmVSPBlank(m_owner);
     m_blank.emplace_back(window);
     return window->preview();

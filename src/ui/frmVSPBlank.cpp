@@ -10,6 +10,9 @@ frmVSPBlank::frmVSPBlank(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmVSPBlank"));
     setModal(false);
+    // No run comes back to a list once it is closed: it goes with its
+    // document instead of staying hidden for the rest of the session.
+    setAttribute(Qt::WA_DeleteOnClose);
     // Sized to leave room for a second list beside it, not maximised.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         resize(screen->availableSize() * 3 / 4);

@@ -86,8 +86,10 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
 
     const auto lists = [&] {
         QList<frmVSPBlank *> shown;
-        for (frmVSPBlank *list : window.findChildren<frmVSPBlank *>()) {
-            if (list->isVisible())
+        // The lists are windows of their own, not children of the main window.
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *list = qobject_cast<frmVSPBlank *>(widget);
+            if (list && list->isVisible())
                 shown << list;
         }
         return shown;
@@ -105,7 +107,7 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
     const QList<frmVSPBlank *> open = lists();
     QCOMPARE(open.size(), 2);
     QVERIFY(window.isEnabled());
-    frmVSPBlank *march = open.at(0);
+    QPointer<frmVSPBlank> march = open.at(0);
     frmVSPBlank *secondDay = open.at(1);
     QVERIFY(!march->isModal());
     QCOMPARE(march->preview().ExportGrid().rowCount(), 4); // heading, titles, two invoices
@@ -119,9 +121,9 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
     QVERIFY2(text.contains(QStringLiteral("AB01,2006/03/01 10:00,100,5,105")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("AB02,")), qPrintable(text));
 
-    // Closing one leaves the other.
+    // Closing one leaves the other; the closed one is gone with its document.
     QTest::keyClick(march, Qt::Key_Escape);
-    QVERIFY(!march->isVisible());
+    QTRY_VERIFY(march.isNull());
     QVERIFY(secondDay->isVisible());
     QCOMPARE(secondDay->preview().ExportGrid().rowCount(), 3);
 
