@@ -102,13 +102,15 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(window.isEnabled());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(lists().size(), 1);
+    QPointer<frmVSPBlank> march = lists().at(0);
     criteria.txtDateB = QStringLiteral("95/03/02");
     window.cmdPrintRptH->click();
-    const QList<frmVSPBlank *> open = lists();
+    QList<frmVSPBlank *> open = lists();
     QCOMPARE(open.size(), 2);
     QVERIFY(window.isEnabled());
-    QPointer<frmVSPBlank> march = open.at(0);
-    frmVSPBlank *secondDay = open.at(1);
+    QVERIFY(open.removeOne(march.data()));
+    frmVSPBlank *secondDay = open.at(0);
     QVERIFY(!march->isModal());
     QCOMPARE(march->preview().ExportGrid().rowCount(), 4); // heading, titles, two invoices
     QCOMPARE(secondDay->preview().ExportGrid().rowCount(), 3);
