@@ -148,7 +148,13 @@ QString maskPasswords(const QString &connectionString)
     const QList<ConnectionString::Entry> &entries = parsed.entries();
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         if (ConnectionString::isPasswordKey(it->key)) {
-            masked.replace(it->valueStart, it->valueLength, QStringLiteral("****"));
+            // Up to the next ";": what follows a closing quote is dropped by
+            // our reader but may be part of the password to another one.
+            const qsizetype end
+                = connectionString.indexOf(QLatin1Char(';'), it->valueStart + it->valueLength);
+            masked.replace(it->valueStart,
+                           (end < 0 ? connectionString.size() : end) - it->valueStart,
+                           QStringLiteral("****"));
         } else if (it->valueLength > it->value.size()) {
             // A quoted value may be a string of its own ("Extended
             // Properties", or an ODBC string that a reader other than ours

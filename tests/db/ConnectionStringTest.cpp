@@ -43,6 +43,9 @@ TEST(ConnectionStringTest, MaskingHidesEveryPasswordAndKeepsTheRest)
         {"a=1;password=x;PWD=y;Jet OLEDB:Database Password=z",
          "a=1;password=****;PWD=****;Jet OLEDB:Database Password=****"},
         {"Password=\"se;cret\";b=2", "Password=****;b=2"},
+        // What follows the closing quote is masked with it.
+        {"Password={se}cret;b=2", "Password=****;b=2"},
+        {"PWD='se' cret", "PWD=****"},
         {"Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=secret\"",
          "Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=****\""},
         {"x;Password=;Password=p2;", "x;Password=****;Password=****;"},

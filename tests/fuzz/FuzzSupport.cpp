@@ -35,8 +35,7 @@ QString writeScratchFile(const QString &name, const QByteArray &bytes)
 {
     const QString path = scratchFolder() + QLatin1Char('/') + name;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         fail("writing a scratch file", path);
     return path;
 }

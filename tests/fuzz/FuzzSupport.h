@@ -22,10 +22,10 @@ namespace rzt::fuzz {
     std::abort();
 }
 
-#define FUZZ_CHECK(condition, detail)                                                          \
-    do {                                                                                       \
-        if (!(condition))                                                                      \
-            ::rzt::fuzz::fail(#condition, (detail));                                           \
+#define FUZZ_CHECK(condition, detail)                                                              \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            ::rzt::fuzz::fail(#condition, (detail));                                               \
     } while (false)
 
 // Text from the input: bytes read as UTF-8 (invalid sequences become U+FFFD).

@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace rzt;
     static const bool started = (fuzz::quietStart(), true);
     (void)started;
-    static const QStringList calendars {
-        QStringLiteral("CC/MM/DD"), QStringLiteral("YYYY/MM/DD"), QStringLiteral("YY/MM/DD"),
-        QStringLiteral("CCMMDD"),   QStringLiteral("YYMMDD"),     QStringLiteral("YYYY/MM"),
-        QStringLiteral("dd.mm.yyyy"), QStringLiteral("m/d/yyyy")};
+    static const QStringList calendars {QStringLiteral("CC/MM/DD"),   QStringLiteral("YYYY/MM/DD"),
+                                        QStringLiteral("YY/MM/DD"),   QStringLiteral("CCMMDD"),
+                                        QStringLiteral("YYMMDD"),     QStringLiteral("YYYY/MM"),
+                                        QStringLiteral("dd.mm.yyyy"), QStringLiteral("m/d/yyyy")};
     static const QStringList separators {QStringLiteral("/"), QStringLiteral("-"),
                                          QStringLiteral(".")};
     FuzzedDataProvider input(data, size);
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The storage form reader: only the well-formed ten-character form.
     if (const auto date = readDate(text)) {
         FUZZ_CHECK(date->isValid() && text.size() == 10, fuzz::visible(text));
-        FUZZ_CHECK(formatDate(*date, QStringLiteral("yyyy/mm/dd")) == QString(text).replace(u'-', u'/'),
+        FUZZ_CHECK(formatDate(*date, QStringLiteral("yyyy/mm/dd"))
+                       == QString(text).replace(u'-', u'/'),
                    fuzz::visible(text));
     }
 

@@ -97,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QString rewritten = db::rewriteJetDateLiterals(sql);
     const QString expected = reference(sql);
-    FUZZ_CHECK(rewritten == expected, fuzz::visible(sql) + QStringLiteral("\n gave ")
-                                          + fuzz::visible(rewritten)
-                                          + QStringLiteral("\n expected ") + fuzz::visible(expected));
+    FUZZ_CHECK(rewritten == expected,
+               fuzz::visible(sql) + QStringLiteral("\n gave ") + fuzz::visible(rewritten)
+                   + QStringLiteral("\n expected ") + fuzz::visible(expected));
     return 0;
 }

@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString expected = QString::fromStdString(reference(value, decimals, grouped));
         FUZZ_CHECK(shown == expected,
                    QString::number(value, 'g', 17) + u' ' + QString::fromLatin1(pattern)
-                       + QStringLiteral(" gave ") + shown + QStringLiteral(" expected ") + expected);
+                       + QStringLiteral(" gave ") + shown + QStringLiteral(" expected ")
+                       + expected);
     }
     return 0;
 }

@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace rzt;
     FuzzedDataProvider input(data, size);
-    const QByteArray before
-        = QByteArray::fromStdString(input.ConsumeRandomLengthString(512));
+    const QByteArray before = QByteArray::fromStdString(input.ConsumeRandomLengthString(512));
     const QString path = fuzz::writeScratchFile(QStringLiteral("settings.ini"), before);
     SettingsStore store(path);
 
@@ -47,9 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::fail("a write failed", fuzz::visible(e.key));
         }
     }
-    auto sameName = [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) == 0;
-    };
+    auto sameName
+        = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
     for (size_t i = 0; i < writes.size(); ++i) {
         const Entry &e = writes[i];
         bool overwritten = false;
@@ -62,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString back = store.read(e.application, e.section, e.key);
         FUZZ_CHECK(back == e.value,
                    fuzz::visible(e.application) + u' ' + fuzz::visible(e.section) + u' '
-                       + fuzz::visible(e.key) + QStringLiteral(" wrote ")
-                       + fuzz::visible(e.value) + QStringLiteral(" read ") + fuzz::visible(back));
+                       + fuzz::visible(e.key) + QStringLiteral(" wrote ") + fuzz::visible(e.value)
+                       + QStringLiteral(" read ") + fuzz::visible(back));
     }
     for (const auto &[key, value] : kept) {
         bool written = false;
@@ -74,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (written)
             continue;
         const QString now = store.read(probeApp, probeSection, key, QStringLiteral("\x01"));
-        FUZZ_CHECK(now == value, QStringLiteral("kept entry ") + fuzz::visible(key)
-                                     + QStringLiteral(" was ") + fuzz::visible(value)
-                                     + QStringLiteral(" now ") + fuzz::visible(now));
+        FUZZ_CHECK(now == value,
+                   QStringLiteral("kept entry ") + fuzz::visible(key) + QStringLiteral(" was ")
+                       + fuzz::visible(value) + QStringLiteral(" now ") + fuzz::visible(now));
     }
     QFile::remove(path);
     return 0;

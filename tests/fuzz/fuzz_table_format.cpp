@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString back = joined.join(rowSeparator);
     if (!table.isEmpty() && table.back() == rowSeparator)
         back += rowSeparator;
-    FUZZ_CHECK(back == table, fuzz::visible(table) + QStringLiteral(" joined ") + fuzz::visible(back));
+    FUZZ_CHECK(back == table,
+               fuzz::visible(table) + QStringLiteral(" joined ") + fuzz::visible(back));
     return 0;
 }

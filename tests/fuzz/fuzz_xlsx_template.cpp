@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 workbook.appendRow({QStringLiteral("門市"), QString(), QStringLiteral("1,234")});
                 workbook.save();
                 saved = true;
-            } catch (const Failure &) {
-            }
+            } catch (const Failure &) { }
         }
     }
     if (!saved) {
