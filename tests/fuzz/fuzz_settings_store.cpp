@@ -1,6 +1,7 @@
 // The settings store: a hostile existing file, then writes of any names and
-// values. Every value written reads back as written, and what the file held
-// before and was not written over reads as it did.
+// values while another writer adds values of its own. Every value written
+// reads back as written, and what the file held before and was not written
+// over reads as it did.
 
 #include "FuzzSupport.h"
 
@@ -8,6 +9,7 @@
 
 #include <QFile>
 
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -39,12 +41,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const Entry &e : writes)
         kept.emplace_back(e.key, store.read(probeApp, probeSection, e.key, QStringLiteral("\x01")));
 
+    // Another writer of the same file at the same time, as another program
+    // of the suite would be: neither may lose the other's values.
+    const QString otherApp = QStringLiteral("RztFuzzConcurrent");
+    std::thread other([&] {
+        SettingsStore second(path);
+        for (int i = 0; i < 4; ++i)
+            second.write(otherApp, QStringLiteral("Writer"), QStringLiteral("Key%1").arg(i),
+                         QStringLiteral("value %1").arg(i));
+    });
     for (const Entry &e : writes) {
         try {
             store.write(e.application, e.section, e.key, e.value);
         } catch (...) {
+            other.join();
             fuzz::fail("a write failed", fuzz::visible(e.key));
         }
+    }
+    other.join();
+    bool otherNamed = false;
+    for (const Entry &e : writes)
+        otherNamed = otherNamed || e.application.compare(otherApp, Qt::CaseInsensitive) == 0;
+    for (int i = 0; i < 4 && !otherNamed; ++i) {
+        const QString back
+            = store.read(otherApp, QStringLiteral("Writer"), QStringLiteral("Key%1").arg(i));
+        FUZZ_CHECK(back == QStringLiteral("value %1").arg(i),
+                   QStringLiteral("the other writer's value %1 read ").arg(i)
+                       + fuzz::visible(back));
     }
     auto sameName
         = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };

@@ -299,10 +299,14 @@ TEST(BatchFaultTest, ALogFolderThatTakesNothingStillLetsTheMessageThrough)
         const char *name;
         std::function<void()> prepare;
         qint64 fileSizeLimit;
+        std::function<bool()> leftAsItWas;
     } cases[] = {
-        {"LOG missing", noFolder, 0},
-        {"LOG is a file", fileInItsPlace, 0},
-        {"LOG's file system full", full, fullLog.size()},
+        {"LOG missing", noFolder, 0, [&] { return !QFileInfo::exists(log); }},
+        {"LOG is a file", fileInItsPlace, 0,
+         [&] { return readAll(log) == QByteArray("not a folder\n"); }},
+        // No part of an entry in the full log.
+        {"LOG's file system full", full, fullLog.size(),
+         [&] { return readAll(errorLog) == fullLog; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,10 +315,8 @@ TEST(BatchFaultTest, ALogFolderThatTakesNothingStillLetsTheMessageThrough)
         const BatchRun run = suite.run(arguments, c.fileSizeLimit);
         EXPECT_EQ(run.exitCode, baseline.exitCode) << run.err.toStdString();
         EXPECT_TRUE(run.saidOnStderr(said)) << run.err.toStdString();
+        EXPECT_TRUE(c.leftAsItWas());
     }
-    // Nothing was made in the place of the missing folder or the file, and
-    // the full log holds no part of an entry.
-    EXPECT_EQ(readAll(errorLog), fullLog);
 }
 
 } // namespace
