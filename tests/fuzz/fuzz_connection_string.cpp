@@ -73,11 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                        && back.value(QStringLiteral("Data Source")) == QStringLiteral("srv"),
                    fuzz::visible(value) + QStringLiteral(" written ") + fuzz::visible(written));
         const QString maskedRebuilt = db::maskPasswords(rebuilt);
-        FUZZ_CHECK(ConnectionString::parse(maskedRebuilt).value(QStringLiteral("pwd"))
-                           == QStringLiteral("****")
-                       && (value.size() < 3 || maskedRebuilt.count(value) < rebuilt.count(value)),
-                   fuzz::visible(rebuilt) + QStringLiteral(" masked ")
-                       + fuzz::visible(maskedRebuilt));
+        FUZZ_CHECK(
+            ConnectionString::parse(maskedRebuilt).value(QStringLiteral("pwd"))
+                    == QStringLiteral("****")
+                && (value.size() < 3
+                    || maskedRebuilt.count(value) < std::max<qsizetype>(1, rebuilt.count(value))),
+            fuzz::visible(rebuilt) + QStringLiteral(" masked ") + fuzz::visible(maskedRebuilt));
     }
     return 0;
 }

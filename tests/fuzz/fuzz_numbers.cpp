@@ -1,7 +1,7 @@
 // The number reader and the amount formats. A value shown with "#,##0",
 // "#,##0.00" and "0.0" is compared with a formatting of its own: the
-// shortest decimal form, rounded half away from zero on its digits, then
-// grouped by thousands. Reading a plain number back gives the same text.
+// decimal form to 15 significant digits, rounded half away from zero on its
+// digits, then grouped by thousands. Reading a plain number back gives the same text.
 
 #include "FuzzSupport.h"
 
@@ -17,18 +17,31 @@ namespace {
 // independently of the program's formatter.
 std::string reference(double value, int decimals, bool grouped)
 {
+    // The value's decimal form to 15 significant digits, as the program
+    // takes it (what lies below is binary noise of sums: 0.1 + 0.2).
     char buffer[64];
     const auto result
-        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    std::string digits(buffer, result.ptr);
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    std::string scientific(buffer, result.ptr);
     bool negative = false;
-    if (!digits.empty() && digits[0] == '-') {
+    if (scientific[0] == '-') {
         negative = true;
-        digits.erase(0, 1);
+        scientific.erase(0, 1);
     }
-    const size_t point = digits.find('.');
-    std::string whole = digits.substr(0, point);
-    std::string fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);
+    const size_t e = scientific.find('e');
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    std::string mantissa = scientific.substr(0, e);
+    mantissa.erase(1, 1); // the point after the first digit
+    std::string whole;
+    std::string fraction;
+    if (exponent >= 0) {
+        mantissa.resize(std::max(mantissa.size(), size_t(exponent) + 1), '0');
+        whole = mantissa.substr(0, size_t(exponent) + 1);
+        fraction = mantissa.substr(size_t(exponent) + 1);
+    } else {
+        whole = "0";
+        fraction = std::string(size_t(-exponent - 1), '0') + mantissa;
+    }
     const bool roundUp = fraction.size() > size_t(decimals) && fraction[decimals] >= '5';
     fraction.resize(size_t(decimals), '0');
     std::string all = whole + fraction;
