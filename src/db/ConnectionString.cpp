@@ -155,7 +155,15 @@ QString maskPasswords(const QString &connectionString)
             masked.replace(it->valueStart,
                            (end < 0 ? connectionString.size() : end) - it->valueStart,
                            QStringLiteral("****"));
-        } else if (it->valueLength > it->value.size()) {
+        } else if (it->valueLength == it->value.size()) {
+            // An unquoted value may be a string of its own too
+            // ("Extended Properties=PWD=x"): a provider hands it on whole.
+            if (it->value.contains(QLatin1Char('='))) {
+                const QString inner = maskPasswords(it->value);
+                if (inner != it->value)
+                    masked.replace(it->valueStart, it->valueLength, inner);
+            }
+        } else {
             // A quoted value may be a string of its own ("Extended
             // Properties", or an ODBC string that a reader other than ours
             // takes apart): its passwords are masked too.

@@ -51,8 +51,8 @@ private:
 };
 
 // The string with the value of every password key replaced by "****",
-// nested strings included: a quoted value that holds password keys of its own
-// ("Extended Properties", or any other) has them masked inside. Everything
+// nested strings included: a value, quoted or not, that holds password keys
+// of its own ("Extended Properties", or any other) has them masked inside. Everything
 // else stays as written.
 // This is the only form in which a connection string may be logged or shown.
 QString maskPasswords(const QString &connectionString);

@@ -46,6 +46,11 @@ TEST(ConnectionStringTest, MaskingHidesEveryPasswordAndKeepsTheRest)
         // What follows the closing quote is masked with it.
         {"Password={se}cret;b=2", "Password=****;b=2"},
         {"PWD='se' cret", "PWD=****"},
+        // An unquoted value that is a string of its own.
+        {"Provider=MSDASQL;Extended Properties=PWD=secret;DSN=x",
+         "Provider=MSDASQL;Extended Properties=PWD=****;DSN=x"},
+        {"Extended Properties=Jet OLEDB:Database Password='it''s'",
+         "Extended Properties=Jet OLEDB:Database Password=****"},
         {"Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=secret\"",
          "Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=****\""},
         {"x;Password=;Password=p2;", "x;Password=****;Password=****;"},
