@@ -199,8 +199,12 @@ QString connectionStringValue(const QString &value)
 QString odbcValue(const QString &value)
 {
     static const QString special = QStringLiteral(";{}=");
-    const bool needsBraces = std::any_of(value.cbegin(), value.cend(),
-                                         [](QChar c) { return special.contains(c) || isBlank(c); });
+    // A leading quote too: read back, it would open a quoted value.
+    const bool needsBraces
+        = (!value.isEmpty()
+           && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+        || std::any_of(value.cbegin(), value.cend(),
+                       [](QChar c) { return special.contains(c) || isBlank(c); });
     if (!needsBraces)
         return value;
     QString escaped = value;

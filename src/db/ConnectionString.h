@@ -66,7 +66,8 @@ QString maskPasswords(const QString &connectionString);
 QString connectionStringValue(const QString &value);
 
 // value as an ODBC connection-string value: enclosed in braces (with "}"
-// doubled) when it holds a blank or a character that would end or change it.
+// doubled) when it holds a blank or a character that would end or change it,
+// or begins with a quote.
 QString odbcValue(const QString &value);
 
 } // namespace rzt::db

@@ -93,7 +93,14 @@ TEST(ConnectionStringTest, WhatTheDriverReadsAsAPasswordIsMasked)
         EXPECT_EQ(maskPasswords(connectionString),
                   QStringLiteral("Provider=MSDASQL;DSN=x;Password=****;UID=u"))
             << password;
+        // Written for a driver, it reads back as it was.
+        const QString odbc = QStringLiteral("DSN=x;PWD=") + odbcValue(QString::fromUtf8(password))
+            + QStringLiteral(";UID=u");
+        EXPECT_EQ(ConnectionString::parse(odbc).value(QStringLiteral("PWD")),
+                  QString::fromUtf8(password))
+            << odbc.toStdString();
     }
+    EXPECT_EQ(odbcValue(QStringLiteral("\"\"")), QStringLiteral("{\"\"}"));
 }
 
 TEST(DriverSettingsTest, ProvidersMapOntoTheirDrivers)

@@ -13,6 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace rzt;
+    // Relative output names resolve in the scratch folder (libFuzzer is
+    // given its corpus by absolute paths, as scripts/fuzz does).
     static const bool started = (QDir::setCurrent(fuzz::scratchFolder()), true);
     (void)started;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));

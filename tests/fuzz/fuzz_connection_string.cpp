@@ -7,6 +7,8 @@
 
 #include "db/ConnectionString.h"
 
+#include <QHash>
+
 using rzt::db::ConnectionString;
 
 namespace {
@@ -22,18 +24,6 @@ void checkMasked(const QString &masked, const QString &original, int depth)
                            + rzt::fuzz::visible(masked));
         else if (depth < 3 && entry.value.contains(u'='))
             checkMasked(entry.value, original, depth + 1);
-    }
-}
-
-// The passwords a driver could read out of text, nested ones included.
-void collectPasswords(const QString &text, QStringList &passwords, int depth)
-{
-    const ConnectionString parsed = ConnectionString::parse(text);
-    for (const ConnectionString::Entry &entry : parsed.entries()) {
-        if (ConnectionString::isPasswordKey(entry.key))
-            passwords << entry.value;
-        else if (depth < 3 && entry.value.contains(u'='))
-            collectPasswords(entry.value, passwords, depth + 1);
     }
 }
 
@@ -55,14 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString masked = db::maskPasswords(text);
     checkMasked(masked, text, 0);
-    QStringList passwords;
-    collectPasswords(text, passwords, 0);
-    for (const QString &password : std::as_const(passwords)) {
-        if (password.size() >= 3 && password != QStringLiteral("****"))
-            FUZZ_CHECK(masked.count(password) < std::max<qsizetype>(1, text.count(password)),
-                       fuzz::visible(password) + QStringLiteral(" survives in ")
-                           + fuzz::visible(masked));
+    // Each password written as it stands is gone from the text: the text
+    // holds it that many times fewer (it may also stand elsewhere, in a name
+    // or in text that no reader takes, so the count and not the presence).
+    QHash<QString, qsizetype> writtenPasswords;
+    for (const ConnectionString::Entry &entry : parsed.entries()) {
+        if (ConnectionString::isPasswordKey(entry.key) && entry.value.size() >= 3
+            && entry.value != QStringLiteral("****")
+            && text.mid(entry.valueStart, entry.valueLength) == entry.value)
+            ++writtenPasswords[entry.value];
     }
+    for (auto it = writtenPasswords.cbegin(); it != writtenPasswords.cend(); ++it)
+        FUZZ_CHECK(masked.count(it.key()) <= text.count(it.key()) - it.value(),
+                   fuzz::visible(it.key()) + QStringLiteral(" survives in ")
+                       + fuzz::visible(masked));
 
     // Rebuild: a value written after other entries and before more of them.
     for (const auto &written : {db::connectionStringValue(value), db::odbcValue(value)}) {
