@@ -1,4 +1,5 @@
 #include "BatchMode.h"
+#include "BatchOptions.h"
 
 #include "dialogs/StoreSelection.h"
 #include "output/ExportFiles.h"
@@ -129,144 +130,6 @@ private:
     QSet<QString> m_hidden;
 };
 
-struct BatchOptions
-{
-    reports::ReportId report = reports::ReportId::F;
-    std::optional<QString> from;
-    std::optional<QString> to;
-    std::optional<QString> year;
-    std::optional<QStringList> stores; // an empty list: "all"
-    bool addFree = false;
-    bool withHeadOffice = false;
-    QString pdf;
-    QString csv;
-    QString xlsx;
-    std::optional<TextEncoding> csvEncoding;
-};
-
-// What tells two output names apart: the file they end up writing, with
-// links, "." and ".." resolved as far as the path exists.
-QString sameFileKey(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString existing = info.canonicalFilePath();
-    if (!existing.isEmpty())
-        return existing;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
-}
-
-// Reads the options; answers an error text, or "" when they can be used.
-// Output paths become absolute here, before start-up changes the current
-// folder to the program folder.
-QString parseOptions(const QStringList &arguments, BatchOptions &options)
-{
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("TEXT"));
-    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("TEXT"));
-    const QCommandLineOption year(QStringLiteral("year"), QString(), QStringLiteral("TEXT"));
-    const QCommandLineOption stores(QStringLiteral("stores"), QString(), QStringLiteral("LIST"));
-    const QCommandLineOption addFree(QStringLiteral("add-free"));
-    const QCommandLineOption withHeadOffice(QStringLiteral("with-head-office"));
-    const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption csv(QStringLiteral("csv"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption csvEncoding(QStringLiteral("csv-encoding"), QString(),
-                                         QStringLiteral("big5|utf-8"));
-    parser.addOptions(
-        {from, to, year, stores, addFree, withHeadOffice, pdf, csv, xlsx, csvEncoding});
-    if (!parser.parse(QStringList {QStringLiteral("rzt0301")} + arguments))
-        return parser.errorText();
-
-    const QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty())
-        return QStringLiteral("no report named (A B C D E F G H QCARD MVP)");
-    if (positional.size() > 1)
-        return QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1));
-    const auto id = reports::reportIdFromText(positional.first());
-    if (!id)
-        return QStringLiteral("unknown report \"%1\" (A B C D E F G H QCARD MVP)")
-            .arg(positional.first());
-    options.report = *id;
-
-    for (const QCommandLineOption *single :
-         {&from, &to, &year, &stores, &pdf, &csv, &xlsx, &csvEncoding}) {
-        if (parser.values(*single).size() > 1)
-            return QStringLiteral("--%1 given more than once").arg(single->names().first());
-    }
-    if (parser.isSet(from))
-        options.from = parser.value(from);
-    if (parser.isSet(to))
-        options.to = parser.value(to);
-    if (parser.isSet(year))
-        options.year = parser.value(year);
-    if (parser.isSet(stores)) {
-        const QString list = parser.value(stores).trimmed();
-        if (list.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
-            options.stores = QStringList(); // every store
-        } else {
-            QStringList codes;
-            for (const QString &code : list.split(u',')) {
-                if (code.trimmed().isEmpty())
-                    return QStringLiteral("--stores: an empty store code in \"%1\"").arg(list);
-                codes << code.trimmed();
-            }
-            options.stores = codes;
-        }
-    }
-    options.addFree = parser.isSet(addFree);
-    options.withHeadOffice = parser.isSet(withHeadOffice);
-
-    const auto output = [&](const QCommandLineOption &option, QString &path) -> QString {
-        if (!parser.isSet(option))
-            return {};
-        const QString value = parser.value(option);
-        if (value.isEmpty())
-            return QStringLiteral("--%1 needs a file name").arg(option.names().first());
-        path = QFileInfo(value).absoluteFilePath();
-        if (QFileInfo(path).isDir())
-            return QStringLiteral("--%1: %2 is a folder").arg(option.names().first(), value);
-        // A FIFO or a device would be replaced by an ordinary file.
-        if (const QString reason = notReplaceableReason(path); !reason.isEmpty())
-            return QStringLiteral("--%1: %2; choose another file")
-                .arg(option.names().first(), reason);
-        // Found before the report runs rather than after it.
-        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
-            return QStringLiteral("--%1: there is no folder %2")
-                .arg(option.names().first(), QFileInfo(path).absolutePath());
-        return {};
-    };
-    for (const auto &[option, path] :
-         {std::pair {&pdf, &options.pdf}, std::pair {&csv, &options.csv},
-          std::pair {&xlsx, &options.xlsx}}) {
-        if (const QString error = output(*option, *path); !error.isEmpty())
-            return error;
-    }
-    // One file cannot take two outputs: the second would replace the first.
-    QHash<QString, QString> outputs;
-    for (const auto &[option, path] :
-         {std::pair {&pdf, &options.pdf}, std::pair {&csv, &options.csv},
-          std::pair {&xlsx, &options.xlsx}}) {
-        if (path->isEmpty())
-            continue;
-        const QString name = option->names().first();
-        const QString key = sameFileKey(*path);
-        if (outputs.contains(key))
-            return QStringLiteral("--%1 and --%2 name the same file %3")
-                .arg(outputs.value(key), name, *path);
-        outputs.insert(key, name);
-    }
-    if (parser.isSet(csvEncoding)) {
-        TextEncoding encoding;
-        if (!parseTextEncoding(parser.value(csvEncoding), &encoding))
-            return QStringLiteral("--csv-encoding: \"%1\" is neither big5 nor utf-8")
-                .arg(parser.value(csvEncoding));
-        options.csvEncoding = encoding;
-    }
-    return {};
-}
-
 // The start-up sequence without the main window: settings, message
 // catalogue, head-office connection, database parameters, rights check.
 // Throws ProgramEnd when it ends the program.
@@ -376,7 +239,7 @@ QString batchUsage()
 int runBatch(const QStringList &arguments, const ProgramLocation &where)
 {
     BatchOptions options;
-    if (const QString error = parseOptions(arguments, options); !error.isEmpty()) {
+    if (const QString error = parseBatchOptions(arguments, options); !error.isEmpty()) {
         say(error);
         std::fputs(qPrintable(batchUsage() + QLatin1Char('\n')), stderr);
         return UsageError;

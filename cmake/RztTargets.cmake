@@ -2,7 +2,17 @@
 
 set(RZT_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
 
-if(RZT_SANITIZE)
+if(RZT_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "RZT_FUZZ needs clang (CXX=clang++-14)")
+    endif()
+    # Every library is instrumented for coverage and checked by the
+    # sanitizers; the fuzz targets themselves link libFuzzer's main.
+    set(RZT_FUZZ_SANITIZERS address,undefined,float-cast-overflow)
+    add_compile_options(-fsanitize=fuzzer-no-link,${RZT_FUZZ_SANITIZERS}
+        -fno-sanitize-recover=all -fno-omit-frame-pointer -gline-tables-only)
+    add_link_options(-fsanitize=${RZT_FUZZ_SANITIZERS})
+elseif(RZT_SANITIZE)
     set(RZT_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
         -fno-omit-frame-pointer)
     add_compile_options(${RZT_SANITIZER_FLAGS})

@@ -148,8 +148,22 @@ QString maskPasswords(const QString &connectionString)
     const QList<ConnectionString::Entry> &entries = parsed.entries();
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
         if (ConnectionString::isPasswordKey(it->key)) {
-            masked.replace(it->valueStart, it->valueLength, QStringLiteral("****"));
-        } else if (it->valueLength > it->value.size()) {
+            // Up to the next ";": what follows a closing quote is dropped by
+            // our reader but may be part of the password to another one.
+            const qsizetype end
+                = connectionString.indexOf(QLatin1Char(';'), it->valueStart + it->valueLength);
+            masked.replace(it->valueStart,
+                           (end < 0 ? connectionString.size() : end) - it->valueStart,
+                           QStringLiteral("****"));
+        } else if (it->valueLength == it->value.size()) {
+            // An unquoted value may be a string of its own too
+            // ("Extended Properties=PWD=x"): a provider hands it on whole.
+            if (it->value.contains(QLatin1Char('='))) {
+                const QString inner = maskPasswords(it->value);
+                if (inner != it->value)
+                    masked.replace(it->valueStart, it->valueLength, inner);
+            }
+        } else {
             // A quoted value may be a string of its own ("Extended
             // Properties", or an ODBC string that a reader other than ours
             // takes apart): its passwords are masked too.
@@ -185,8 +199,12 @@ QString connectionStringValue(const QString &value)
 QString odbcValue(const QString &value)
 {
     static const QString special = QStringLiteral(";{}=");
-    const bool needsBraces = std::any_of(value.cbegin(), value.cend(),
-                                         [](QChar c) { return special.contains(c) || isBlank(c); });
+    // A leading quote too: read back, it would open a quoted value.
+    const bool needsBraces
+        = (!value.isEmpty()
+           && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+        || std::any_of(value.cbegin(), value.cend(),
+                       [](QChar c) { return special.contains(c) || isBlank(c); });
     if (!needsBraces)
         return value;
     QString escaped = value;

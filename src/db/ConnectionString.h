@@ -51,8 +51,8 @@ private:
 };
 
 // The string with the value of every password key replaced by "****",
-// nested strings included: a quoted value that holds password keys of its own
-// ("Extended Properties", or any other) has them masked inside. Everything
+// nested strings included: a value, quoted or not, that holds password keys
+// of its own ("Extended Properties", or any other) has them masked inside. Everything
 // else stays as written.
 // This is the only form in which a connection string may be logged or shown.
 QString maskPasswords(const QString &connectionString);
@@ -66,7 +66,8 @@ QString maskPasswords(const QString &connectionString);
 QString connectionStringValue(const QString &value);
 
 // value as an ODBC connection-string value: enclosed in braces (with "}"
-// doubled) when it holds a blank or a character that would end or change it.
+// doubled) when it holds a blank or a character that would end or change it,
+// or begins with a quote.
 QString odbcValue(const QString &value);
 
 } // namespace rzt::db

@@ -54,8 +54,14 @@ void InitGlobal(const QString &iniName, const ProgramLocation &where)
         TrimLogFile(g.gLogFile, 1000);
         TrimLogFile(g.gErrFile, 1000);
 
+        // A file that is no settings file at all is not read: the defaults
+        // hold, as for a missing file, and the user is told which file it is
+        // and what is wrong with it.
+        const QString fault = settingsFileFault(g.gIniFile);
         auto param = [&](const char *key) {
-            return ReadIni(g.gIniFile, QStringLiteral("PARAM"), QLatin1String(key));
+            return fault.isEmpty()
+                ? ReadIni(g.gIniFile, QStringLiteral("PARAM"), QLatin1String(key))
+                : QString();
         };
         auto orDefault = [](const QString &value, const char *fallback) {
             return value.isEmpty() ? QString::fromUtf8(fallback) : value;
@@ -66,6 +72,10 @@ void InitGlobal(const QString &iniName, const ProgramLocation &where)
         g.gLogoFile = param("LogoFile");
         g.gAmtFmt = orDefault(param("AmtFmt"), "#,##0");
         g.gDateQuote = QStringLiteral("'");
+        if (!fault.isEmpty())
+            throw Failure(FailureCode::FileAccess,
+                          QStringLiteral("The settings file %1 is not used: %2")
+                              .arg(QDir::cleanPath(g.gIniFile), fault));
     });
 }
 

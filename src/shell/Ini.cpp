@@ -45,6 +45,26 @@ QString unquote(const QString &value)
 
 } // namespace
 
+QString settingsFileFault(const QString &file)
+{
+    QFile in(file);
+    if (file.isEmpty() || !in.exists())
+        return {};
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read (%1)").arg(in.errorString());
+    const QByteArray bytes = in.readAll();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes.at(i));
+        const bool text = byte >= 0x20 || byte == '\t' || byte == '\r' || byte == '\n'
+            || byte == '\f' || (byte == 0x1a && i == bytes.size() - 1);
+        if (!text || byte == 0x7f)
+            return QStringLiteral("it is not a text file: byte %1 is the control code 0x%2")
+                .arg(i + 1)
+                .arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return {};
+}
+
 QString ReadIni(const QString &file, const QString &section, const QString &key)
 {
     if (file.isEmpty())

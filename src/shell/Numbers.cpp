@@ -89,7 +89,9 @@ void roundTo(Decimal &d, int decimals)
     if (keep >= static_cast<int>(d.digits.size()))
         return;
     if (keep < 0) {
+        // Below half of the last shown place: zero, with no place of its own.
         d.digits.clear();
+        d.point = 0;
         return;
     }
     const bool up = d.digits[static_cast<size_t>(keep)] >= '5';

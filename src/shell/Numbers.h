@@ -24,7 +24,8 @@ QString plainNumber(double value);
 // zero), a "0" before the point keeps a leading zero, and any text before
 // or after the digits is kept. A value halfway between two shown values
 // is rounded away from zero (500.5 with "#,##0" is "501", -2.5 is "-3"),
-// on the value's shortest decimal form, so 1.005 with "0.00" is "1.01".
+// on the value's decimal form to 15 significant digits (its shortest form
+// when it has no more), so 1.005 with "0.00" is "1.01" and 0.1 + 0.2 is 0.3.
 // A value that rounds to zero is shown without its sign. An empty
 // pattern gives plainNumber(value).
 QString formatNumber(double value, const QString &pattern);

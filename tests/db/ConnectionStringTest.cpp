@@ -43,6 +43,14 @@ TEST(ConnectionStringTest, MaskingHidesEveryPasswordAndKeepsTheRest)
         {"a=1;password=x;PWD=y;Jet OLEDB:Database Password=z",
          "a=1;password=****;PWD=****;Jet OLEDB:Database Password=****"},
         {"Password=\"se;cret\";b=2", "Password=****;b=2"},
+        // What follows the closing quote is masked with it.
+        {"Password={se}cret;b=2", "Password=****;b=2"},
+        {"PWD='se' cret", "PWD=****"},
+        // An unquoted value that is a string of its own.
+        {"Provider=MSDASQL;Extended Properties=PWD=secret;DSN=x",
+         "Provider=MSDASQL;Extended Properties=PWD=****;DSN=x"},
+        {"Extended Properties=Jet OLEDB:Database Password='it''s'",
+         "Extended Properties=Jet OLEDB:Database Password=****"},
         {"Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=secret\"",
          "Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=****\""},
         {"x;Password=;Password=p2;", "x;Password=****;Password=****;"},
@@ -85,7 +93,14 @@ TEST(ConnectionStringTest, WhatTheDriverReadsAsAPasswordIsMasked)
         EXPECT_EQ(maskPasswords(connectionString),
                   QStringLiteral("Provider=MSDASQL;DSN=x;Password=****;UID=u"))
             << password;
+        // Written for a driver, it reads back as it was.
+        const QString odbc = QStringLiteral("DSN=x;PWD=") + odbcValue(QString::fromUtf8(password))
+            + QStringLiteral(";UID=u");
+        EXPECT_EQ(ConnectionString::parse(odbc).value(QStringLiteral("PWD")),
+                  QString::fromUtf8(password))
+            << odbc.toStdString();
     }
+    EXPECT_EQ(odbcValue(QStringLiteral("\"\"")), QStringLiteral("{\"\"}"));
 }
 
 TEST(DriverSettingsTest, ProvidersMapOntoTheirDrivers)

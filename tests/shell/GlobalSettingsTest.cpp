@@ -107,6 +107,42 @@ TEST_F(GlobalSettingsTest, UnreachableProgramFolderIsReportedAndTheRestSkipped)
     EXPECT_EQ(globals().gCalendar, QString());
 }
 
+TEST_F(GlobalSettingsTest, AFileOfRandomBytesIsNamedAndItsLinesAreNotUsed)
+{
+    // Bytes as a damaged file holds them, among them lines that would read
+    // as settings.
+    QByteArray bytes;
+    quint32 state = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes += static_cast<char>(state >> 24);
+    }
+    bytes.insert(100, "\r\n[PARAM]\r\nCalendar=\x01\x02\r\nAmtFmt=\x9f\r\n");
+    test::writeAll(suite.filePath(QStringLiteral("DAT/IDPARAM.INI")), bytes);
+
+    InitGlobal(kSettingsFileName, where);
+
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    const QString text = ui.boxes.front().text;
+    EXPECT_TRUE(text.contains(QDir::cleanPath(suite.filePath(QStringLiteral("DAT/IDPARAM.INI")))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("is not a text file"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("date"), Qt::CaseInsensitive)) << text.toStdString();
+    const GlobalSettings &g = globals();
+    EXPECT_EQ(g.gCalendar, QStringLiteral("YYYY/MM/DD"));
+    EXPECT_EQ(g.gDateSep, QStringLiteral("/"));
+    EXPECT_EQ(g.gAmtFmt, QStringLiteral("#,##0"));
+    EXPECT_EQ(g.gErrFile, where.folder + QStringLiteral("/../LOG/rzt0301.ERR"));
+    EXPECT_TRUE(QFile::exists(g.gErrFile)); // the entry is in the error log too
+
+    // A file of text, an end-of-file mark after it, is read as before.
+    writeSettings(QStringLiteral("[PARAM]\r\nCalendar=CC/MM/DD\r\n\x1a"));
+    ui.boxes.clear();
+    InitGlobal(kSettingsFileName, where);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(globals().gCalendar, QStringLiteral("CC/MM/DD"));
+}
+
 TEST(TrimLogFile, DeletesOnlyFilesAboveTheLimit)
 {
     QTemporaryDir dir;

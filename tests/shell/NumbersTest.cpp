@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase {0.25, u"#,##0.0#", u"0.25"},
                       FormatCase {0.2, u"#,##0.0#", u"0.2"}, FormatCase {7, u"0", u"7"},
                       FormatCase {0.5, u"#", u"1"}, FormatCase {1500, u"NT$#,##0元", u"NT$1,500元"},
-                      FormatCase {12.5, u"", u"12.5"}));
+                      FormatCase {12.5, u"", u"12.5"},
+                      // Values that round to zero two places or more below the last one shown.
+                      FormatCase {0.005, u"0.0", u"0.0"}, FormatCase {0.004, u"#,##0", u"0"},
+                      FormatCase {-0.0004, u"#,##0.00", u"0.00"}));
 
 TEST(PlainNumberTest, WritesPlainDecimalText)
 {

@@ -1,0 +1,58 @@
+// The date forms: any text typed in every display form and separator. What
+// is accepted is a well-formed storage date, and its display reads back to
+// the same date.
+
+#include "FuzzSupport.h"
+
+#include "dates/DateForms.h"
+#include "shell/GlobalSettings.h"
+
+#include <QStringList>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace rzt;
+    static const bool started = (fuzz::quietStart(), true);
+    (void)started;
+    static const QStringList calendars {QStringLiteral("CC/MM/DD"),   QStringLiteral("YYYY/MM/DD"),
+                                        QStringLiteral("YY/MM/DD"),   QStringLiteral("CCMMDD"),
+                                        QStringLiteral("YYMMDD"),     QStringLiteral("YYYY/MM"),
+                                        QStringLiteral("dd.mm.yyyy"), QStringLiteral("m/d/yyyy")};
+    static const QStringList separators {QStringLiteral("/"), QStringLiteral("-"),
+                                         QStringLiteral(".")};
+    FuzzedDataProvider input(data, size);
+    const QString text = fuzz::takeText(input, 32);
+
+    // The storage form reader: only the well-formed ten-character form.
+    if (const auto date = readDate(text)) {
+        FUZZ_CHECK(date->isValid() && text.size() == 10, fuzz::visible(text));
+        FUZZ_CHECK(formatDate(*date, QStringLiteral("yyyy/mm/dd"))
+                       == QString(text).replace(u'-', u'/'),
+                   fuzz::visible(text));
+    }
+
+    GlobalSettings &g = globals();
+    for (const QString &calendar : calendars) {
+        for (const QString &sep : separators) {
+            g.gCalendar = calendar;
+            g.gDateSep = sep;
+            const QString stored = DBDateSave(text);
+            if (stored.isEmpty())
+                continue;
+            const QString where = fuzz::visible(text) + u' ' + calendar + u' ' + sep
+                + QStringLiteral(" saved ") + fuzz::visible(stored);
+            const auto date = readDate(stored);
+            FUZZ_CHECK(date && stored.size() == 10 && stored[4] == u'/' && stored[7] == u'/',
+                       where);
+            const QString shown = DBDateDisp(stored);
+            FUZZ_CHECK(!shown.isEmpty(), where);
+            // A display without the day cannot name the date it came from.
+            if (calendar == QStringLiteral("YYYY/MM"))
+                continue;
+            FUZZ_CHECK(DBDateSave(shown) == stored,
+                       where + QStringLiteral(" shown ") + fuzz::visible(shown)
+                           + QStringLiteral(" read back ") + fuzz::visible(DBDateSave(shown)));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,322 @@
+// Faults from outside during a batch run: the head-office server going away
+// in the middle of a report, and a LOG folder that takes nothing. The user
+// is told (exit status, message), the error log holds one entry when it can
+// be written, and what was on disk before stays as it was.
+
+#include "BatchSuite.h"
+#include "DbTestSupport.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using rzt::test::BatchRun;
+using rzt::test::BatchSuite;
+using rzt::test::readAll;
+using rzt::test::writeAll;
+
+// A TCP relay on the loopback address in front of the PostgreSQL test
+// server. stopAfter() makes it behave as a server that stops: once the
+// server has sent that many more bytes, every connection is dropped and new
+// ones are refused, until restart().
+class ServerRelay
+{
+public:
+    explicit ServerRelay(int serverPort)
+        : m_serverPort(serverPort)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 16) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { loop(); });
+    }
+
+    ~ServerRelay()
+    {
+        m_quit = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const Pair &pair : m_pairs) {
+            ::close(pair.client);
+            ::close(pair.server);
+        }
+        ::close(m_listener);
+    }
+
+    int port() const { return m_port; }
+    // Bytes the server has sent through the relay so far.
+    qint64 serverBytes() const { return m_serverBytes; }
+    void stopAfter(qint64 moreBytes) { m_stopAt = m_serverBytes + moreBytes; }
+    void restart()
+    {
+        m_stopAt = -1;
+        m_stopped = false;
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    struct Pair
+    {
+        int client;
+        int server;
+    };
+
+    void dropAll()
+    {
+        for (const Pair &pair : m_pairs) {
+            ::close(pair.client);
+            ::close(pair.server);
+        }
+        m_pairs.clear();
+        m_stopped = true;
+    }
+
+    void accept()
+    {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        if (m_stopped) {
+            ::close(client);
+            return;
+        }
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(m_serverPort));
+        if (::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            ::close(server);
+            ::close(client);
+            return;
+        }
+        m_pairs.push_back({client, server});
+    }
+
+    void loop()
+    {
+        char buffer[16384];
+        while (!m_quit) {
+            std::vector<pollfd> fds {{m_listener, POLLIN, 0}};
+            for (const Pair &pair : m_pairs) {
+                fds.push_back({pair.client, POLLIN, 0});
+                fds.push_back({pair.server, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN)
+                accept();
+            std::vector<size_t> closed;
+            for (size_t i = 0; i < m_pairs.size() && 2 * i + 2 < fds.size() + 1; ++i) {
+                for (const bool fromServer : {false, true}) {
+                    const pollfd &fd = fds[1 + 2 * i + (fromServer ? 1 : 0)];
+                    if (!(fd.revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+                    const int to = fromServer ? m_pairs[i].client : m_pairs[i].server;
+                    if (n <= 0 || ::write(to, buffer, static_cast<size_t>(n)) != n) {
+                        closed.push_back(i);
+                        break;
+                    }
+                    if (fromServer)
+                        m_serverBytes += n;
+                }
+            }
+            for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
+                ::close(m_pairs[*it].client);
+                ::close(m_pairs[*it].server);
+                m_pairs.erase(m_pairs.begin() + static_cast<std::ptrdiff_t>(*it));
+            }
+            if (m_stopAt >= 0 && m_serverBytes >= m_stopAt && !m_stopped)
+                dropAll();
+        }
+    }
+
+    int m_serverPort;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::vector<Pair> m_pairs; // used by the relay's thread only
+    std::atomic<bool> m_quit {false};
+    std::atomic<bool> m_stopped {false};
+    std::atomic<qint64> m_serverBytes {0};
+    std::atomic<qint64> m_stopAt {-1};
+};
+
+int errorEntries(const QString &log)
+{
+    return static_cast<int>(log.count(QStringLiteral("**記錄時間 - ")));
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                  | QDir::NoDotAndDotDot);
+}
+
+// Report F over a thousand stores: a statement per store.
+QStringList reportF(const QString &stores, const QString &csv)
+{
+    return {QStringLiteral("F"),
+            QStringLiteral("--from"),
+            QStringLiteral("2024/03/01"),
+            QStringLiteral("--to"),
+            QStringLiteral("2024/03/31"),
+            QStringLiteral("--stores"),
+            stores,
+            QStringLiteral("--csv"),
+            csv};
+}
+
+QString fillStores(BatchSuite &suite)
+{
+    QStringList codes;
+    QStringList rows;
+    for (int i = 1; i <= 1000; ++i) {
+        const QString code = QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'));
+        codes << code;
+        rows << QStringLiteral("('%1', '分店%1', '01', %2, '%1')").arg(code).arg(i);
+    }
+    suite.execute({
+        QStringLiteral("delete from Store"),
+        QStringLiteral("insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) values ")
+            + rows.join(QLatin1String(", ")),
+    });
+    return codes.join(QLatin1Char(','));
+}
+
+TEST(BatchFaultTest, ServerStoppingMidReportFailsTheRunAndKeepsThePreviousOutput)
+{
+    RZT_REQUIRE_PG(server);
+    const rzt::test::PgSchema schema(*server);
+    ServerRelay relay(server->port.toInt());
+    ASSERT_GT(relay.port(), 0);
+    rzt::test::PgServer throughRelay = *server;
+    throughRelay.port = QString::number(relay.port());
+
+    BatchSuite suite;
+    BatchSuite::Options options;
+    options.postgres = throughRelay.qpsqlString(schema.name());
+    ASSERT_TRUE(suite.create(options));
+    const QString stores = fillStores(suite);
+    suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
+
+    for (const char *way : {"libpq", "ODBC"}) {
+        SCOPED_TRACE(way);
+        if (QLatin1String(way) == QLatin1String("ODBC")) {
+            ASSERT_TRUE(suite.handOff(throughRelay.odbcString(schema.name())));
+        }
+        const QString csv = suite.output(QStringLiteral("stores.csv"));
+        QFile::remove(csv);
+        const qint64 before = relay.serverBytes();
+        const BatchRun full = suite.run(reportF(stores, csv));
+        ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
+        const QByteArray previous = readAll(csv);
+        ASSERT_FALSE(previous.isEmpty());
+        const qint64 runBytes = relay.serverBytes() - before;
+
+        // The server stops halfway through the statements of the next run.
+        const int entriesBefore = errorEntries(suite.errorLog());
+        relay.stopAfter(runBytes / 2);
+        const BatchRun cut = suite.run(reportF(stores, csv));
+        EXPECT_TRUE(relay.stopped());
+        EXPECT_EQ(cut.exitCode, 4) << cut.err.toStdString();
+        EXPECT_FALSE(cut.saidOnStderr(QStringLiteral("wrote"))) << cut.err.toStdString();
+        EXPECT_EQ(readAll(csv), previous);
+        EXPECT_EQ(folderEntries(QFileInfo(csv).absolutePath()),
+                  QStringList {QFileInfo(csv).fileName()});
+        EXPECT_EQ(errorEntries(suite.errorLog()), entriesBefore + 1)
+            << suite.errorLog().toStdString();
+
+        // Back again: the next run produces the report.
+        relay.restart();
+        const BatchRun again = suite.run(reportF(stores, csv));
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        EXPECT_EQ(readAll(csv), previous);
+    }
+}
+
+TEST(BatchFaultTest, ALogFolderThatTakesNothingStillLetsTheMessageThrough)
+{
+    BatchSuite suite;
+    ASSERT_TRUE(suite.create());
+    const QString ini = suite.path(QStringLiteral("suite/DAT/IDPARAM.INI"));
+    const QString log = suite.path(QStringLiteral("suite/LOG"));
+    const QString errorLog = log + QStringLiteral("/rzt0301.ERR");
+    // A damaged settings file: the run says so and goes on with the defaults.
+    QByteArray damaged(512, '\0');
+    damaged.replace(0, 8, "\x89PNG\r\n\x1a\n");
+    const QStringList arguments {QStringLiteral("F"),          QStringLiteral("--from"),
+                                 QStringLiteral("2024/03/01"), QStringLiteral("--to"),
+                                 QStringLiteral("2024/03/31"), QStringLiteral("--stores"),
+                                 QStringLiteral("all")};
+    const QString said = QStringLiteral("IDPARAM.INI is not used: it is not a text file");
+
+    writeAll(ini, damaged);
+    const BatchRun baseline = suite.run(arguments);
+    ASSERT_TRUE(baseline.saidOnStderr(said)) << baseline.err.toStdString();
+    ASSERT_EQ(errorEntries(suite.errorLog()), 1);
+    const QByteArray fullLog
+        = QByteArray(64 * 1024 - readAll(errorLog).size(), 'x') + readAll(errorLog);
+
+    const auto noFolder = [&] { QDir(log).removeRecursively(); };
+    const auto fileInItsPlace = [&] {
+        // What stops root too: the folder's name taken by a file.
+        QDir(log).removeRecursively();
+        writeAll(log, "not a folder\n");
+    };
+    const auto full = [&] {
+        QFile::remove(log);
+        QDir().mkpath(log);
+        writeAll(errorLog, fullLog);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> prepare;
+        qint64 fileSizeLimit;
+        std::function<bool()> leftAsItWas;
+    } cases[] = {
+        {"LOG missing", noFolder, 0, [&] { return !QFileInfo::exists(log); }},
+        {"LOG is a file", fileInItsPlace, 0,
+         [&] { return readAll(log) == QByteArray("not a folder\n"); }},
+        // No part of an entry in the full log.
+        {"LOG's file system full", full, fullLog.size(),
+         [&] { return readAll(errorLog) == fullLog; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        writeAll(ini, damaged);
+        const BatchRun run = suite.run(arguments, c.fileSizeLimit);
+        EXPECT_EQ(run.exitCode, baseline.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.saidOnStderr(said)) << run.err.toStdString();
+        EXPECT_TRUE(c.leftAsItWas());
+    }
+}
+
+} // namespace
