@@ -269,6 +269,45 @@ TEST(StoreDatabasesTest, UnreachableStoresAreLeftOutAndNeverCreated)
         << suite.errorLog().toStdString();
 }
 
+// A store database another program holds locked from the store list to the
+// end of the run: H logs it as unreachable and lists the others, the MVP
+// report leaves it out; both finish.
+TEST(StoreDatabasesTest, ALockedStoreIsLeftOutLikeAnUnreachableOne)
+{
+    BatchSuite suite;
+    ASSERT_TRUE(suite.create());
+    suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
+    const StoreFixture stores(suite);
+    stores.setStores({QStringLiteral("S01:C01"), QStringLiteral("S02:C02")});
+    stores.writeDatabase(QStringLiteral("C01"), kStoreS01);
+    stores.writeDatabase(
+        QStringLiteral("C02"),
+        {QStringLiteral(
+            "insert into OrderI (OPDate, RefCheckNo, SeqNo, OrderTime, ItemCode, Price, Remark) "
+            "values ('2024/03/03 00:00:00', '0007', 1, '10:00:00', '離線核銷', 85, 'MVP9')")});
+    rzt::db::Connection lock(QStringLiteral("Provider=SQLite;Data Source=")
+                             + stores.databasePath(QStringLiteral("C02")));
+    lock.open();
+    lock.execute(QStringLiteral("begin exclusive"));
+
+    const QString csv = suite.output(QStringLiteral("h.csv"));
+    const BatchRun h
+        = suite.run(QStringList {QStringLiteral("H")} + kMarch
+                    + QStringList {QStringLiteral("--stores"), QStringLiteral("S01,S02"),
+                                   QStringLiteral("--csv"), csv});
+    ASSERT_EQ(h.exitCode, 0) << h.err.toStdString();
+    EXPECT_EQ(suite.csvLines(csv), QStringList({kHeading, kTitles}) + kS01Lines);
+    EXPECT_TRUE(stores.activityLog().contains(QStringLiteral("連接S02資料庫失敗")))
+        << stores.activityLog().toStdString();
+
+    const QString mvpCsv = suite.output(QStringLiteral("mvp.csv"));
+    const BatchRun mvp = suite.run(QStringList {QStringLiteral("MVP")} + kMarch
+                                   + QStringList {QStringLiteral("--csv"), mvpCsv});
+    ASSERT_EQ(mvp.exitCode, 0) << mvp.err.toStdString();
+    EXPECT_EQ(suite.csvLines(mvpCsv).size(), 3) << suite.csvLines(mvpCsv).join(u'\n').toStdString();
+    lock.execute(QStringLiteral("rollback"));
+}
+
 // A store database on the PostgreSQL server, reached through the template:
 // its statement takes that database's date literals, not the head office's
 // #...# of the desktop database provider.
