@@ -43,14 +43,7 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
     g.gCalendar = QStringLiteral("CC/MM/DD");
     g.gDateSep = QStringLiteral("/");
     g.program.executableName = QStringLiteral("rzt0301");
-    const QString office = folder.path(QStringLiteral("DAT/HQ.db"));
-    test::makeSqliteFile(office,
-                         db::schemaScript(QStringLiteral("headoffice"), db::Backend::Sqlite));
-    g.gCnn
-        = std::make_shared<db::Connection>(QStringLiteral("Provider=SQLite;Data Source=") + office);
-    g.gCnn->open();
-    g.gDBType = QStringLiteral("SQL_DB");
-    g.gDateQuote = QStringLiteral("'");
+    test::openSqliteHeadOffice(folder.path(QStringLiteral("DAT/HQ.db")));
     g.gCnn->execute(QStringLiteral("insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) "
                                    "values ('S01', '一店', '01', 1, 'C01')"));
     g.gCnn->execute(

@@ -45,14 +45,7 @@ public:
         g.gDateSep = QStringLiteral("/");
         g.gAmtFmt = QStringLiteral("#,##0");
         g.program.executableName = QStringLiteral("rzt0301");
-        const QString office = folder.path(QStringLiteral("DAT/HQ.db"));
-        test::makeSqliteFile(office,
-                             db::schemaScript(QStringLiteral("headoffice"), db::Backend::Sqlite));
-        g.gCnn = std::make_shared<db::Connection>(QStringLiteral("Provider=SQLite;Data Source=")
-                                                  + office);
-        g.gCnn->open();
-        g.gDBType = QStringLiteral("SQL_DB");
-        g.gDateQuote = QStringLiteral("'");
+        test::openSqliteHeadOffice(folder.path(QStringLiteral("DAT/HQ.db")));
         g.gCnn->execute(QStringLiteral(
             "insert into DSales (StoreID, OPDate, SalesNet, CheckAmt, CustTotal) values "
             "('S01', '2006/03/01 00:00:00', 1000, 1100, 3),"

@@ -104,14 +104,7 @@ void SessionTest::manyRunsHoldNothingMoreThanTheFirst()
     g.gDateSep = QStringLiteral("/");
     g.gAmtFmt = QStringLiteral("#,##0");
     g.program.executableName = QStringLiteral("rzt0301");
-    const QString office = folder.path(QStringLiteral("DAT/HQ.db"));
-    test::makeSqliteFile(office,
-                         db::schemaScript(QStringLiteral("headoffice"), db::Backend::Sqlite));
-    g.gCnn
-        = std::make_shared<db::Connection>(QStringLiteral("Provider=SQLite;Data Source=") + office);
-    g.gCnn->open();
-    g.gDBType = QStringLiteral("SQL_DB");
-    g.gDateQuote = QStringLiteral("'");
+    test::openSqliteHeadOffice(folder.path(QStringLiteral("DAT/HQ.db")));
     for (const char *sql : {
              "insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) values "
              "('S01', '一店', '01', 1, 'C01')",

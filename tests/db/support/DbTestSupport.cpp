@@ -66,6 +66,17 @@ void makeSqliteFile(const QString &path, const QString &script)
     db::runScript(cnn, script);
 }
 
+void openSqliteHeadOffice(const QString &path)
+{
+    makeSqliteFile(path, db::schemaScript(QStringLiteral("headoffice"), db::Backend::Sqlite));
+    GlobalSettings &g = globals();
+    g.gCnn
+        = std::make_shared<db::Connection>(QStringLiteral("Provider=SQLite;Data Source=") + path);
+    g.gCnn->open();
+    g.gDBType = QStringLiteral("SQL_DB");
+    g.gDateQuote = QStringLiteral("'");
+}
+
 QString PgServer::qpsqlString(const QString &schema) const
 {
     QString s

@@ -46,6 +46,10 @@ private:
 // Creates (or extends) a SQLite file by running script on it.
 void makeSqliteFile(const QString &path, const QString &script);
 
+// A new SQLite head office with the whole schema at path, opened as gCnn
+// with the SQLite dialect and its date quote.
+void openSqliteHeadOffice(const QString &path);
+
 // The connection strings of the PostgreSQL test server that scripts/test
 // starts (RZT_TEST_PG_HOST, _PORT, _USER, _PASSWORD, _DB), or nothing when
 // it is not there.
