@@ -8,7 +8,8 @@ if(RZT_FUZZ)
     endif()
     # Every library is instrumented for coverage and checked by the
     # sanitizers; the fuzz targets themselves link libFuzzer's main.
-    set(RZT_FUZZ_SANITIZERS address,undefined,float-cast-overflow)
+    set(RZT_FUZZ_SANITIZERS address,undefined,float-cast-overflow CACHE STRING
+        "Sanitizers of the fuzz build")
     add_compile_options(-fsanitize=fuzzer-no-link,${RZT_FUZZ_SANITIZERS}
         -fno-sanitize-recover=all -fno-omit-frame-pointer -gline-tables-only)
     add_link_options(-fsanitize=${RZT_FUZZ_SANITIZERS})
