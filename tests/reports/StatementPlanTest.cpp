@@ -88,30 +88,35 @@ public:
     }
 
     // An amount as a literal: NULL, whole, tenths, thousandths, cents or
-    // large, either sign.
+    // large, either sign. Each draw is a statement of its own, so that a
+    // seed gives the same fixture whatever the compiler's order of operands.
     QString amount()
     {
         const QString sign = chance(25) ? QStringLiteral("-") : QString();
-        switch (between(0, 5)) {
+        const int kind = between(0, 5);
+        const int whole = between(0, kind == 4 ? 999999 : 900);
+        const int fraction = between(0, 999999);
+        switch (kind) {
         case 0:
             return QStringLiteral("NULL");
         case 1:
-            return sign + QString::number(between(0, 5000));
+            return sign + QString::number(whole * 5);
         case 2:
-            return sign + QString::number(between(0, 900))
-                + (chance(50) ? QStringLiteral(".1") : QStringLiteral(".7"));
+            return sign + QString::number(whole)
+                + (fraction % 2 ? QLatin1String(".1") : QLatin1String(".7"));
         case 3:
-            return sign + QString::number(between(0, 99999) / 1000.0, 'f', 3);
+            return sign + QString::number(fraction % 100000 / 1000.0, 'f', 3);
         case 4:
-            return sign + QString::number(between(1, 999999))
-                + QStringLiteral("%1.%2")
-                      .arg(between(0, 999999), 6, 10, QLatin1Char('0'))
-                      .arg(between(0, 99), 2, 10, QLatin1Char('0'));
+            return sign
+                + QStringLiteral("%1%2.%3")
+                      .arg(whole + 1)
+                      .arg(fraction, 6, 10, QLatin1Char('0'))
+                      .arg(fraction % 100, 2, 10, QLatin1Char('0'));
         default:
             return sign
                 + QStringLiteral("%1.%2")
-                      .arg(between(0, 99))
-                      .arg(between(0, 99), 2, 10, QLatin1Char('0'));
+                      .arg(whole % 100)
+                      .arg(fraction % 100, 2, 10, QLatin1Char('0'));
         }
     }
 
