@@ -1,5 +1,5 @@
 // The store figures of the main window that report D reads: totals of the
-// daily summaries and the amount of one department.
+// daily summaries and the amounts of departments.
 
 #include "reports/ReportCriteria.h"
 
@@ -12,7 +12,9 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace rzt::reports {
 
@@ -28,6 +30,32 @@ db::Recordset execute(const QString &sql)
 double number(const db::Recordset &rs, const QString &field)
 {
     return leadingNumber(rs.text(field));
+}
+
+// The most statements of single departments joined into one, far below
+// the terms a compound statement may have (500 in SQLite).
+constexpr qsizetype kJoinedStatements = 100;
+
+// Runs the statements of positions 0 to count - 1 joined by "union all",
+// a chunk of them at a time, and calls take with the position each row
+// names in its first field, while rs stands on that row.
+void runJoined(db::Recordset &rs, qsizetype count,
+               const std::function<QString(qsizetype)> &statementOf,
+               const std::function<void(size_t)> &take)
+{
+    for (qsizetype first = 0; first < count; first += kJoinedStatements) {
+        const qsizetype end = std::min(first + kJoinedStatements, count);
+        QStringList statements;
+        for (qsizetype position = first; position < end; ++position)
+            statements << statementOf(position);
+        rs = execute(statements.join(QStringLiteral(" union all ")));
+        for (; !rs.eof(); rs.moveNext()) {
+            const qsizetype position = rs.text(0).toLongLong();
+            if (position >= first && position < end)
+                take(static_cast<size_t>(position));
+        }
+        rs.close();
+    }
 }
 
 } // namespace
@@ -112,6 +140,60 @@ double ReportCriteria::CalcDayKPType(const QString &pvStoreID, const QString &pv
         },
         [&] { rs.close(); });
     return completed ? amount : 0;
+}
+
+ReportCriteria::DepartmentFigures
+ReportCriteria::departmentFigures(const QString &pvStoreID, const QString &pvDateB,
+                                  const QString &pvDateE, const QStringList &pvKPTypes) const
+{
+    const auto count = static_cast<size_t>(pvKPTypes.size());
+    DepartmentFigures figures {std::vector<double>(count), std::vector<double>(count)};
+
+    // The statements of single departments as CalcDayKPType runs them, each
+    // under its position in the list. Every figure is still computed by its
+    // own statement, so the database matches the same rows and reads them in
+    // the same order (floating-point sums come out to the same bits).
+    const QString store = QuotStr(pvStoreID);
+    const QString dateB = QuotDate(pvDateB);
+    const QString dateE = QuotDate(pvDateE);
+    const auto items = [&](qsizetype position) {
+        return QStringLiteral("Select ") + QString::number(position)
+            + QStringLiteral(" as DeptPos , Sum(i.Amt) as SumAmt, Sum(i.Qty) as SumQty ")
+            + QStringLiteral(" From ORDERSUM i ") + QStringLiteral(" Where i.KPType = ")
+            + QuotStr(pvKPTypes[position]) + QStringLiteral("   AND i.OPDate >= ") + dateB
+            + QStringLiteral("   AND i.OPDate <= ") + dateE + QStringLiteral("   AND i.storeid = ")
+            + store + QStringLiteral("   AND i.Price >= 0 ");
+    };
+    const auto complimentary = [&](qsizetype position) {
+        return QStringLiteral("Select ") + QString::number(position)
+            + QStringLiteral(" as DeptPos , sum(ItemFreeAmt) as sumItemFreeAmt from kptypesum ")
+            + QStringLiteral(" Where KPType = ") + QuotStr(pvKPTypes[position])
+            + QStringLiteral("   AND OPDate >= ") + dateB + QStringLiteral("   AND OPDate <= ")
+            + dateE + QStringLiteral("   AND storeid = ") + store;
+    };
+
+    db::Recordset rs;
+    trap(
+        QStringLiteral("fmQM0306_CalcDayKPType"), ShowErrMsg,
+        [&] {
+            std::vector<double> amounts(count);
+            std::vector<double> quantities(count);
+            std::vector<double> free(count);
+            runJoined(rs, pvKPTypes.size(), items, [&](size_t position) {
+                amounts[position] = leadingNumber(rs.text(1));
+                quantities[position] = leadingNumber(rs.text(2));
+            });
+            runJoined(rs, pvKPTypes.size(), complimentary,
+                      [&](size_t position) { free[position] = leadingNumber(rs.text(1)); });
+            if (chkFreeAmt2 == QLatin1String("Y")) {
+                for (size_t i = 0; i < count; ++i)
+                    amounts[i] += free[i];
+            }
+            figures.amounts = std::move(amounts);
+            figures.quantities = std::move(quantities);
+        },
+        [&] { rs.close(); });
+    return figures;
 }
 
 } // namespace rzt::reports

@@ -4,6 +4,7 @@
 #include "db/Dialect.h"
 #include "output/PreviewDocument.h"
 #include "output/ReportPreview.h"
+#include "reports/StatementPlan.h"
 #include "reports/WorkTableLoader.h"
 #include "shell/Failure.h"
 #include "shell/Grid.h"
@@ -92,6 +93,18 @@ RunOutcome printDepartmentSummary(ReportCriteria &criteria)
                << QStringLiteral("報損") << QStringLiteral("淨營收");
         table.appendRow(titles.join(u'|'));
 
+        // The grouped plan asks for the figures of every department, and the
+        // cake quantity, at once per store.
+        const bool grouped = statementPlan() == StatementPlan::Grouped;
+        QStringList codes;
+        for (int d = 0; d < departmentCount; ++d)
+            codes << departments.text(firstDepartment + d, 0);
+        qsizetype cakeIndex = cakeCode.isEmpty() ? -1 : codes.indexOf(cakeCode);
+        if (!cakeCode.isEmpty() && cakeIndex < 0) {
+            cakeIndex = codes.size();
+            codes << cakeCode;
+        }
+
         for (const QString &store : run.storeCodes()) {
             double orderAmount = 0;
             double discounts = 0;
@@ -100,15 +113,21 @@ RunOutcome printDepartmentSummary(ReportCriteria &criteria)
             double average = 0;
             criteria.CalcDay_U_Total(store, dateB, dateE, orderAmount, discounts, netSales,
                                      customers, average);
+            ReportCriteria::DepartmentFigures figures;
+            if (grouped)
+                figures = criteria.departmentFigures(store, dateB, dateE, codes);
             double cakes = 0;
-            if (!cakeCode.isEmpty())
+            if (grouped && cakeIndex >= 0)
+                cakes = figures.quantities[static_cast<size_t>(cakeIndex)];
+            else if (!cakeCode.isEmpty())
                 criteria.CalcDayKPType(store, dateB, dateE, cakeCode, &cakes);
 
             QStringList cells {store, plainNumber(cakes)};
             double departmentSum = 0;
             for (int d = 0; d < departmentCount; ++d) {
-                const double amount = money(criteria.CalcDayKPType(
-                    store, dateB, dateE, departments.text(firstDepartment + d, 0)));
+                const double amount
+                    = money(grouped ? figures.amounts[static_cast<size_t>(d)]
+                                    : criteria.CalcDayKPType(store, dateB, dateE, codes[d]));
                 departmentSum = money(departmentSum + amount);
                 cells << plainNumber(amount);
             }

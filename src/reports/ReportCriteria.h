@@ -4,6 +4,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace rzt::reports {
 
@@ -86,6 +89,20 @@ public:
     // "fmQM0306_CalcDayKPType"; pvItemCount is then left alone.
     double CalcDayKPType(const QString &pvStoreID, const QString &pvDateB, const QString &pvDateE,
                          const QString &pvKPType, double *pvItemCount = nullptr) const;
+
+    // What CalcDayKPType gives for each of several departments, from two
+    // statements (two more per hundred departments beyond the first):
+    // amounts[i] and quantities[i] belong to pvKPTypes[i]. Each figure is
+    // computed by the statement CalcDayKPType runs for that code, joined to
+    // the others by "union all". A failure is logged with a warning box
+    // under "fmQM0306_CalcDayKPType" and leaves every figure 0.
+    struct DepartmentFigures
+    {
+        std::vector<double> amounts;
+        std::vector<double> quantities;
+    };
+    DepartmentFigures departmentFigures(const QString &pvStoreID, const QString &pvDateB,
+                                        const QString &pvDateE, const QStringList &pvKPTypes) const;
 
     // --- Field checks ------------------------------------------------------------
 

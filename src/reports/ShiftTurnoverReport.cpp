@@ -4,6 +4,7 @@
 #include "db/Dialect.h"
 #include "output/PreviewDocument.h"
 #include "output/ReportPreview.h"
+#include "reports/StatementPlan.h"
 #include "reports/WorkTableLoader.h"
 #include "shell/Failure.h"
 #include "shell/Grid.h"
@@ -11,8 +12,12 @@
 #include "shell/UserInterface.h"
 
 #include <QDate>
+#include <QDateTime>
 
 #include <cmath>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace rzt::reports {
 
@@ -38,6 +43,105 @@ QDate storageDate(const QString &storage)
 double perDay(double amount, int days)
 {
     return days == 0 ? 0 : std::floor(amount / days);
+}
+
+// The sums of one store on one day: per shift, in the order of the shift
+// ids, and the day's total. No shift sums: the store has no row that day.
+struct ShiftSum
+{
+    QString shift;
+    double amount = 0;
+};
+struct DaySales
+{
+    std::vector<ShiftSum> shifts;
+    double total = 0;
+};
+
+// The sums of one day, from the day's two statements.
+DaySales salesOfDay(ReportRun &run, const QString &storeLiteral, const QString &dayLiteral)
+{
+    DaySales sales;
+    const QString where = QStringLiteral(" Where storeid = ") + storeLiteral
+        + QStringLiteral("   and opdate = ") + dayLiteral;
+    db::Recordset rs = run.execute(
+        QStringLiteral("Select shiftid , sum(salesnet) as sumamt from possum ") + where
+        + QStringLiteral(" group by shiftid ") + QStringLiteral(" order by shiftid "));
+    if (rs.eof())
+        return sales;
+    for (; !rs.eof(); rs.moveNext())
+        sales.shifts.push_back(
+            {rs.text(QStringLiteral("ShiftID")), fieldNumber(rs, QStringLiteral("SumAmt"))});
+    rs.close();
+
+    rs = run.execute(QStringLiteral("Select  sum(salesnet) as sumamt from possum ") + where);
+    sales.total = rs.eof() ? 0 : fieldNumber(rs, QStringLiteral("SumAmt"));
+    return sales;
+}
+
+// The business day of a grouped row's opdate: the day whose statement
+// "opdate = <the day's literal>" finds that row, so that the grouped
+// statements count exactly the rows the statements of single days count.
+// A date column gives its date, a date and time only at midnight, and a
+// date held as text (SQLite) only in the literal's own form
+// "YYYY/MM/DD 00:00:00", as the database compares text; NULL and other
+// values give none.
+std::optional<QDate> literalDay(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime: {
+        const QDateTime when = value.toDateTime();
+        if (when.time() == QTime(0, 0))
+            return when.date();
+        return std::nullopt;
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy/MM/dd"));
+        if (day.isValid()
+            && text == day.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral(" 00:00:00"))
+            return day;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The sums of every day of the range, from two grouped statements: the
+// sums per day and shift, and the day totals. Each figure is still one sum
+// of the database over the rows the statement of its day would sum.
+std::map<QDate, DaySales> salesOfRange(ReportRun &run, const QString &storeLiteral,
+                                       const QString &firstLiteral, const QString &lastLiteral)
+{
+    std::map<QDate, DaySales> days;
+    const QString where = QStringLiteral(" Where storeid = ") + storeLiteral
+        + QStringLiteral("   and opdate >= ") + firstLiteral + QStringLiteral("   and opdate <= ")
+        + lastLiteral;
+    db::Recordset rs = run.execute(
+        QStringLiteral("Select opdate , shiftid , sum(salesnet) as sumamt from possum ") + where
+        + QStringLiteral(" group by opdate , shiftid ")
+        + QStringLiteral(" order by opdate , shiftid "));
+    for (; !rs.eof(); rs.moveNext()) {
+        if (const std::optional<QDate> day = literalDay(rs.value(QStringLiteral("OPDate"))))
+            days[*day].shifts.push_back(
+                {rs.text(QStringLiteral("ShiftID")), fieldNumber(rs, QStringLiteral("SumAmt"))});
+    }
+    rs.close();
+
+    rs = run.execute(QStringLiteral("Select opdate , sum(salesnet) as sumamt from possum ") + where
+                     + QStringLiteral(" group by opdate ") + QStringLiteral(" order by opdate "));
+    for (; !rs.eof(); rs.moveNext()) {
+        const std::optional<QDate> day = literalDay(rs.value(QStringLiteral("OPDate")));
+        const auto found = day ? days.find(*day) : days.end();
+        if (found != days.end())
+            found->second.total = fieldNumber(rs, QStringLiteral("SumAmt"));
+    }
+    return days;
 }
 
 } // namespace
@@ -96,6 +200,7 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
 
         const QStringList stores = run.storeCodes();
         const int days = static_cast<int>(first.daysTo(last)) + 1;
+        const bool grouped = statementPlan() == StatementPlan::Grouped;
         for (qsizetype index = 0; index < stores.size(); ++index) {
             const QString &store = stores[index];
             const QString storeLiteral = QuotStr(store);
@@ -115,46 +220,42 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
             run.beginTable(format, titles, kTitleShade);
             doc.TableBorderStyle = 0;
 
+            std::map<QDate, DaySales> range;
+            if (grouped)
+                range
+                    = salesOfRange(run, storeLiteral, QuotDate(run.dateB()), QuotDate(run.dateE()));
+
             for (int d = 0; d < days; ++d) {
-                const QString day = first.addDays(d).toString(QStringLiteral("yyyy/MM/dd"));
-                const QString dayLiteral = QuotDate(day);
+                const QDate date = first.addDays(d);
+                const QString day = date.toString(QStringLiteral("yyyy/MM/dd"));
                 QString line = DBDateDisp(day);
                 for (int s = 0; s < shiftCount; ++s)
                     shifts.setText(s, kDaySales, QString());
 
-                db::Recordset rs = run.execute(
-                    QStringLiteral("Select shiftid , sum(salesnet) as sumamt from possum ")
-                    + QStringLiteral(" Where storeid = ") + storeLiteral
-                    + QStringLiteral("   and opdate = ") + dayLiteral
-                    + QStringLiteral(" group by shiftid ") + QStringLiteral(" order by shiftid "));
-                if (rs.eof()) {
+                DaySales sales;
+                if (!grouped) {
+                    sales = salesOfDay(run, storeLiteral, QuotDate(day));
+                } else if (const auto found = range.find(date); found != range.end()) {
+                    sales = std::move(found->second);
+                }
+                if (sales.shifts.empty()) {
                     line += u';';
                 } else {
                     ++salesDays;
-                    for (; !rs.eof(); rs.moveNext()) {
-                        const QString shift = rs.text(QStringLiteral("ShiftID"));
-                        const double amount = fieldNumber(rs, QStringLiteral("SumAmt"));
-                        const int row = shifts.findRow(shift, kShiftId);
+                    for (const ShiftSum &sum : sales.shifts) {
+                        const int row = shifts.findRow(sum.shift, kShiftId);
                         if (row < 0)
                             continue; // a shift the shift table does not know
-                        shifts.setText(row, kDaySales, plainNumber(amount));
-                        shifts.setText(
-                            row, kRunningTotal,
-                            plainNumber(leadingNumber(shifts.text(row, kRunningTotal)) + amount));
+                        shifts.setText(row, kDaySales, plainNumber(sum.amount));
+                        shifts.setText(row, kRunningTotal,
+                                       plainNumber(leadingNumber(shifts.text(row, kRunningTotal))
+                                                   + sum.amount));
                     }
-                    rs.close();
-
-                    rs = run.execute(QStringLiteral("Select  sum(salesnet) as sumamt from possum ")
-                                     + QStringLiteral(" Where storeid = ") + storeLiteral
-                                     + QStringLiteral("   and opdate = ") + dayLiteral);
-                    const double dayTotal
-                        = rs.eof() ? 0 : fieldNumber(rs, QStringLiteral("SumAmt"));
-                    rs.close();
-                    storeTotal += dayTotal;
+                    storeTotal += sales.total;
 
                     for (int s = 0; s < shiftCount; ++s)
                         line += u'|' + shifts.text(s, kDaySales);
-                    line += u'|' + plainNumber(dayTotal);
+                    line += u'|' + plainNumber(sales.total);
                     for (int s = 0; s < shiftCount; ++s)
                         line += u'|' + shifts.text(s, kRunningTotal);
                     line += u'|' + plainNumber(storeTotal) + u';';
