@@ -8,9 +8,13 @@ if(RZT_FUZZ)
     endif()
     # Every library is instrumented for coverage and checked by the
     # sanitizers; the fuzz targets themselves link libFuzzer's main.
-    set(RZT_FUZZ_SANITIZERS address,undefined,float-cast-overflow CACHE STRING
-        "Sanitizers of the fuzz build")
+    # Implicit integer conversions are checked in this program's own code
+    # only (the ignore list leaves the system's headers out).
+    set(RZT_FUZZ_SANITIZERS
+        address,undefined,float-cast-overflow,implicit-integer-truncation,implicit-integer-sign-change
+        CACHE STRING "Sanitizers of the fuzz build")
     add_compile_options(-fsanitize=fuzzer-no-link,${RZT_FUZZ_SANITIZERS}
+        -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/implicit-conversion.ignorelist
         -fno-sanitize-recover=all -fno-omit-frame-pointer -gline-tables-only)
     add_link_options(-fsanitize=${RZT_FUZZ_SANITIZERS})
 elseif(RZT_SANITIZE)

@@ -182,6 +182,7 @@ bool Connection::isOpen() const
 
 void Connection::close()
 {
+    m_dropped = false;
     release();
 }
 
@@ -211,13 +212,48 @@ QSqlQuery Connection::newQuery() const
     return query;
 }
 
+void Connection::recoverIfDropped()
+{
+    if (m_dropped) {
+        reopen();
+        return;
+    }
+    if (!m_state || !m_state->failed)
+        return;
+    // Some drivers close the connection themselves when its session is lost.
+    if (m_state->db.isOpen()) {
+        QSqlQuery probe(m_state->db);
+        const QString sql = m_state->settings.backend == Backend::Oracle
+            ? QStringLiteral("select 1 from dual")
+            : QStringLiteral("select 1");
+        if (probe.exec(sql)) {
+            m_state->failed = false;
+            return;
+        }
+    }
+    reopen();
+}
+
+void Connection::reopen()
+{
+    // The session is gone. Results still held keep the old one, which
+    // answers them with a failure of its own. While the server stays away
+    // every statement tries again.
+    m_dropped = true;
+    open();
+    m_dropped = false;
+}
+
 Recordset Connection::execute(const QString &sql)
 {
+    recoverIfDropped();
     QSqlQuery query = newQuery();
     if (m_state->isSqlite() && m_commandTimeout > 0)
         startSqliteCommandClock(m_state->db);
-    if (!query.exec(prepareSql(sql)))
+    if (!query.exec(prepareSql(sql))) {
+        m_state->failed = true;
         throw failureOf(query.lastError());
+    }
     return Recordset(m_state, std::move(query));
 }
 

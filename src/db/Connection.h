@@ -60,7 +60,10 @@ public:
     void close();
 
     // Runs a statement. Throws Failure when the connection is closed or the
-    // database rejects the statement.
+    // database rejects the statement. After a failed statement the next one
+    // first checks the session and, when the server has dropped it (a
+    // server stopped and started again, a network cut), opens the
+    // connection again; a failed statement itself is never run again.
     Recordset execute(const QString &sql);
 
     // The Qt SQL connection, for the few that need it directly.
@@ -78,11 +81,18 @@ private:
     // A forward-only, full-precision query on the open connection; a
     // Failure when it is closed.
     QSqlQuery newQuery() const;
+    // After a failure: opens the connection again when its session no
+    // longer answers.
+    void recoverIfDropped();
+    void reopen();
 
     QString m_connectionString;
     int m_connectionTimeout = 15;
     int m_commandTimeout = 30;
     Access m_access = Access::ReadWrite;
+    // The server dropped the session and opening it again failed: the next
+    // statement tries again.
+    bool m_dropped = false;
     std::shared_ptr<ConnectionState> m_state;
 };
 

@@ -27,6 +27,10 @@ struct ConnectionState
     QString name;
     QSqlDatabase db;
     DriverSettings settings;
+    // A statement or a fetch failed on this connection: before the next
+    // statement the connection is checked, and opened again when the server
+    // has dropped it.
+    bool failed = false;
 };
 
 } // namespace rzt::db

@@ -22,6 +22,7 @@ Recordset Query::execute()
 {
     if (!m_connection)
         throw Connection::closedFailure();
+    m_connection->recoverIfDropped();
     QSqlQuery query = m_connection->newQuery();
     if (m_maxLength > 0 && m_parameter.size() > m_maxLength)
         throw Failure(
@@ -43,8 +44,10 @@ Recordset Query::execute()
     }();
     if (sqlite)
         setSqliteCommandTimeout(db, connectionTimeout);
-    if (!ok)
+    if (!ok) {
+        state->failed = true;
         throw Connection::failureOf(query.lastError());
+    }
     return Recordset(state, std::move(query));
 }
 

@@ -209,8 +209,11 @@ void Recordset::readRow()
     }
     const QSqlError error = m_query.lastError();
     m_query.finish();
-    if (error.isValid())
+    if (error.isValid()) {
+        if (m_state)
+            m_state->failed = true;
         throw Connection::failureOf(error);
+    }
 }
 
 void Recordset::moveNext()

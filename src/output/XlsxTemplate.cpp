@@ -21,6 +21,9 @@ namespace rzt::output {
 
 namespace {
 
+// The largest part of a template that is unpacked.
+constexpr zip_uint64_t kMaxPartBytes = 32 * 1024 * 1024;
+
 // Stands for the new rows while the rest of the sheet is written out.
 constexpr const char *kRowsMarkerName = "rzt-new-rows";
 constexpr std::string_view kRowsMarker = "<?rzt-new-rows?>";
@@ -236,6 +239,14 @@ struct XlsxTemplate::Private
             || !(stat.valid & ZIP_STAT_SIZE))
             throwBadWorkbook(
                 QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
+        // A template holds a layout and a few rows; a part larger than this
+        // is damaged or a zip bomb, and is refused before it is unpacked.
+        if (stat.size > kMaxPartBytes)
+            throwBadWorkbook(
+                QStringLiteral("%1 of %2 unpacks to %3 MB; a template part may hold at most %4 MB")
+                    .arg(part, path)
+                    .arg(stat.size / (1024 * 1024))
+                    .arg(kMaxPartBytes / (1024 * 1024)));
         zip_file_t *file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
         if (!file)
             throwBadWorkbook(

@@ -69,11 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                        && back.value(QStringLiteral("Data Source")) == QStringLiteral("srv"),
                    fuzz::visible(value) + QStringLiteral(" written ") + fuzz::visible(written));
         const QString maskedRebuilt = db::maskPasswords(rebuilt);
+        // The mask itself is not the password, even when the password is
+        // made of asterisks.
+        QString unmasked = maskedRebuilt;
+        unmasked.replace(QStringLiteral("****"), QStringLiteral("#"));
         FUZZ_CHECK(
             ConnectionString::parse(maskedRebuilt).value(QStringLiteral("pwd"))
                     == QStringLiteral("****")
                 && (value.size() < 3
-                    || maskedRebuilt.count(value) < std::max<qsizetype>(1, rebuilt.count(value))),
+                    || unmasked.count(value) < std::max<qsizetype>(1, rebuilt.count(value))),
             fuzz::visible(rebuilt) + QStringLiteral(" masked ") + fuzz::visible(maskedRebuilt));
     }
     return 0;

@@ -239,6 +239,31 @@ TEST_F(ExportFilesTest, TemplateWithoutTheReportSheetIsLoggedAndWritesNothing)
     EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("REPORT")));
 }
 
+// A template whose sheet unpacks to far more than a template holds (a zip
+// bomb, 100 MB of blanks in a few hundred kilobytes) is refused before it is
+// unpacked: the failure names the part, the template stays as it was.
+TEST_F(ExportFilesTest, ATemplateThatUnpacksToTooMuchIsRefusedUnread)
+{
+    const QString templatePath = globals().program.folder + QStringLiteral("/Report.xlsx");
+    test::writeReportTemplate(templatePath);
+    test::replaceZipEntry(templatePath, QStringLiteral("xl/worksheets/sheet2.xml"),
+                          QByteArray(100 * 1024 * 1024, ' '));
+    const QByteArray templateBytes = readAll(templatePath);
+    ASSERT_LT(templateBytes.size(), 1024 * 1024);
+    writeAll(path("list.xlsx"), "previous workbook");
+    const auto grid = makeGrid(1, {"a"});
+
+    EXPECT_FALSE(saveXlsClicked(ExportWindow::Print, *grid, path("list.xlsx")));
+
+    EXPECT_EQ(readAll(templatePath), templateBytes);
+    EXPECT_EQ(readAll(path("list.xlsx")), QByteArray("previous workbook"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("xl/worksheets/sheet2.xml")))
+        << ui.boxes[0].text.toStdString();
+    EXPECT_TRUE(ui.boxes[0].text.contains(QStringLiteral("unpacks to 100 MB")))
+        << ui.boxes[0].text.toStdString();
+}
+
 TEST_F(ExportFilesTest, EveryExportRefusesAFifoAndLeavesIt)
 {
     const QString fifo = path("pipe");

@@ -5,6 +5,7 @@
 
 #include "BatchSuite.h"
 #include "DbTestSupport.h"
+#include "ServerRelay.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -13,159 +14,16 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using rzt::test::BatchRun;
 using rzt::test::BatchSuite;
+using rzt::test::ServerRelay;
 using rzt::test::readAll;
 using rzt::test::writeAll;
-
-// A TCP relay on the loopback address in front of the PostgreSQL test
-// server. stopAfter() makes it behave as a server that stops: once the
-// server has sent that many more bytes, every connection is dropped and new
-// ones are refused, until restart().
-class ServerRelay
-{
-public:
-    explicit ServerRelay(int serverPort)
-        : m_serverPort(serverPort)
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
-            || ::listen(m_listener, 16) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { loop(); });
-    }
-
-    ~ServerRelay()
-    {
-        m_quit = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        for (const Pair &pair : m_pairs) {
-            ::close(pair.client);
-            ::close(pair.server);
-        }
-        ::close(m_listener);
-    }
-
-    int port() const { return m_port; }
-    // Bytes the server has sent through the relay so far.
-    qint64 serverBytes() const { return m_serverBytes; }
-    void stopAfter(qint64 moreBytes) { m_stopAt = m_serverBytes + moreBytes; }
-    void restart()
-    {
-        m_stopAt = -1;
-        m_stopped = false;
-    }
-    bool stopped() const { return m_stopped; }
-
-private:
-    struct Pair
-    {
-        int client;
-        int server;
-    };
-
-    void dropAll()
-    {
-        for (const Pair &pair : m_pairs) {
-            ::close(pair.client);
-            ::close(pair.server);
-        }
-        m_pairs.clear();
-        m_stopped = true;
-    }
-
-    void accept()
-    {
-        const int client = ::accept(m_listener, nullptr, nullptr);
-        if (client < 0)
-            return;
-        if (m_stopped) {
-            ::close(client);
-            return;
-        }
-        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(m_serverPort));
-        if (::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-            ::close(server);
-            ::close(client);
-            return;
-        }
-        m_pairs.push_back({client, server});
-    }
-
-    void loop()
-    {
-        char buffer[16384];
-        while (!m_quit) {
-            std::vector<pollfd> fds {{m_listener, POLLIN, 0}};
-            for (const Pair &pair : m_pairs) {
-                fds.push_back({pair.client, POLLIN, 0});
-                fds.push_back({pair.server, POLLIN, 0});
-            }
-            if (::poll(fds.data(), fds.size(), 50) <= 0)
-                continue;
-            if (fds[0].revents & POLLIN)
-                accept();
-            std::vector<size_t> closed;
-            for (size_t i = 0; i < m_pairs.size() && 2 * i + 2 < fds.size() + 1; ++i) {
-                for (const bool fromServer : {false, true}) {
-                    const pollfd &fd = fds[1 + 2 * i + (fromServer ? 1 : 0)];
-                    if (!(fd.revents & (POLLIN | POLLHUP | POLLERR)))
-                        continue;
-                    const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
-                    const int to = fromServer ? m_pairs[i].client : m_pairs[i].server;
-                    if (n <= 0 || ::write(to, buffer, static_cast<size_t>(n)) != n) {
-                        closed.push_back(i);
-                        break;
-                    }
-                    if (fromServer)
-                        m_serverBytes += n;
-                }
-            }
-            for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
-                ::close(m_pairs[*it].client);
-                ::close(m_pairs[*it].server);
-                m_pairs.erase(m_pairs.begin() + static_cast<std::ptrdiff_t>(*it));
-            }
-            if (m_stopAt >= 0 && m_serverBytes >= m_stopAt && !m_stopped)
-                dropAll();
-        }
-    }
-
-    int m_serverPort;
-    int m_listener = -1;
-    int m_port = 0;
-    std::thread m_thread;
-    std::vector<Pair> m_pairs; // used by the relay's thread only
-    std::atomic<bool> m_quit {false};
-    std::atomic<bool> m_stopped {false};
-    std::atomic<qint64> m_serverBytes {0};
-    std::atomic<qint64> m_stopAt {-1};
-};
 
 int errorEntries(const QString &log)
 {

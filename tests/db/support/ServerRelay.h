@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace rzt::test {
+
+// A TCP relay on the loopback address in front of the PostgreSQL test
+// server. stopAfter() makes it behave as a server that stops: once the
+// server has sent that many more bytes, every connection is dropped and new
+// ones are refused, until restart().
+class ServerRelay
+{
+public:
+    explicit ServerRelay(int serverPort);
+    ~ServerRelay();
+    ServerRelay(const ServerRelay &) = delete;
+    ServerRelay &operator=(const ServerRelay &) = delete;
+
+    // The relay's own port; 0 when it could not listen.
+    int port() const { return m_port; }
+    // Bytes the server has sent through the relay so far.
+    qint64 serverBytes() const { return m_serverBytes; }
+    void stopAfter(qint64 moreBytes) { m_stopAt = m_serverBytes + moreBytes; }
+    // Stops now: drops every connection and refuses new ones.
+    void stop() { stopAfter(0); }
+    void restart()
+    {
+        m_stopAt = -1;
+        m_stopped = false;
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    struct Pair
+    {
+        int client;
+        int server;
+    };
+
+    void dropAll();
+    void accept();
+    void loop();
+
+    int m_serverPort;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::vector<Pair> m_pairs; // used by the relay's thread only
+    std::atomic<bool> m_quit {false};
+    std::atomic<bool> m_stopped {false};
+    std::atomic<qint64> m_serverBytes {0};
+    std::atomic<qint64> m_stopAt {-1};
+};
+
+} // namespace rzt::test
