@@ -1,6 +1,7 @@
 #include "BatchSuite.h"
 
 #include "db/Connection.h"
+#include "db/Query.h"
 #include "shell/SettingsStore.h"
 
 #include "TestSupport.h"
@@ -134,6 +135,15 @@ void BatchSuite::execute(const QStringList &statements) const
     cnn.open();
     for (const QString &statement : statements)
         cnn.execute(statement);
+}
+
+void BatchSuite::execute(const QString &statement, const QString &value) const
+{
+    auto cnn = std::make_shared<db::Connection>(m_headOffice);
+    cnn->open();
+    db::Query query(cnn, statement, 0, 0);
+    query.setParameter(value);
+    query.execute();
 }
 
 ::testing::AssertionResult BatchSuite::handOff(const QString &headOfficeConnection)

@@ -60,6 +60,9 @@ public:
     // Runs statements on the head-office database (the SQLite file, or the
     // PostgreSQL schema given to create()). Throws Failure.
     void execute(const QStringList &statements) const;
+    // Runs one statement on the head office with value bound to its one
+    // "?" (a value no literal can carry, e.g. one holding U+0000).
+    void execute(const QString &statement, const QString &value) const;
 
     // Hands the program a different head-office connection string, as the
     // menu program would (rzt-handoff; the password is taken out of the

@@ -48,8 +48,10 @@ void StoreFixture::writeDatabase(const QString &companyNumber, const QStringList
 
 void StoreFixture::setStorePassword(const QString &password) const
 {
-    m_suite.execute({QStringLiteral("update id_apsys set DBPWD = %1 where APID = 'AP01'")
-                         .arg(QuotStr(Encrypt(password, kPasswordKey)))});
+    // Bound, not quoted: the scrambled form of a password may hold U+0000
+    // (a character equal to the key's at its place), which ends a literal.
+    m_suite.execute(QStringLiteral("update id_apsys set DBPWD = ? where APID = 'AP01'"),
+                    Encrypt(password, kPasswordKey));
 }
 
 void StoreFixture::setStoreTemplate(const QString &connectionString) const
