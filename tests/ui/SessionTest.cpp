@@ -211,9 +211,9 @@ void SessionTest::manyRunsHoldNothingMoreThanTheFirst()
     }
     const Footprint before = footprint();
 
-    // 14 rounds of ten reports after the 30 of the warm-up: 170 runs, some
-    // 50 s under the sanitizers.
-    constexpr int kRounds = 14;
+    // 17 rounds of ten reports after the 30 of the warm-up: 200 runs, about
+    // a minute under the sanitizers.
+    constexpr int kRounds = 17;
     for (int round = 0; round < kRounds; ++round) {
         for (QPushButton *button : buttons) {
             const QString shown = run(button);
@@ -232,7 +232,7 @@ void SessionTest::manyRunsHoldNothingMoreThanTheFirst()
     // (256 MB by default) before they are reused, so the resident size
     // grows by up to that much without a leak; there the allocator's count
     // of live blocks is what must stay flat (it moved by less than 100 kB
-    // over 140 runs here). 4 MB leaves room for Qt's caches to fill up
+    // over 170 runs here). 4 MB leaves room for Qt's caches to fill up
     // further, while anything kept per run from 30 kB up goes past it. Without the sanitizer the
     // resident size is all there is; the allocator keeps some freed pages,
     // hence 64 MB.
