@@ -102,13 +102,13 @@ int main(int argc, char **argv)
         return path;
     };
 
-    const auto report = [&](const QString &name, const QStringList &stores) {
+    const auto report = [&](const QString &name, const QStringList &selected) {
         Process process;
         process.program = QStringLiteral(RZT_EXECUTABLE);
         process.arguments = {QStringLiteral("report"),   QStringLiteral("F"),
                              QStringLiteral("--from"),   QStringLiteral("2024/03/01"),
                              QStringLiteral("--to"),     QStringLiteral("2024/05/31"),
-                             QStringLiteral("--stores"), stores.join(u','),
+                             QStringLiteral("--stores"), selected.join(u','),
                              QStringLiteral("--pdf"),    dir.filePath(QStringLiteral("f.pdf"))};
         process.environment = {
             {QStringLiteral("RZT_PROGRAM_DIR"), suite + QStringLiteral("/BIN")},

@@ -92,11 +92,11 @@ int main(int argc, char *argv[])
             bool any = false;
             for (int shift = 0; shift < kShifts; ++shift) {
                 if (const std::optional<long> amount = tenths(store, day, shift)) {
-                    const double value = double(*amount) / 10;
-                    running[shift] += value;
+                    const double sales = double(*amount) / 10;
+                    running[shift] += sales;
                     sold[shift] = true;
-                    dayTotal += value;
-                    cells[shift] = plainNumber(value);
+                    dayTotal += sales;
+                    cells[shift] = plainNumber(sales);
                     any = true;
                 }
             }
