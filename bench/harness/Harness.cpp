@@ -149,7 +149,7 @@ int defaultRounds()
 double budgetSeconds()
 {
     const int budget = qEnvironmentVariableIntValue("RZT_BENCH_BUDGET");
-    return budget > 0 ? budget : 900;
+    return budget > 0 ? budget : 1500;
 }
 
 bool quick(const QStringList &arguments)

@@ -81,7 +81,7 @@ struct Result
 
 // RZT_BENCH_ROUNDS, else 21.
 int defaultRounds();
-// RZT_BENCH_BUDGET (seconds per measure), else 900.
+// RZT_BENCH_BUDGET (seconds per measure), else 1,500.
 double budgetSeconds();
 // --quick on the command line or RZT_BENCH_QUICK=1: smaller data sets.
 bool quick(const QStringList &arguments);
