@@ -89,7 +89,7 @@ int main(int argc, char **argv)
                  .arg(roundTrip(server.libpq(suite.schema())), 0, 'f', 3)
                  .arg(roundTrip(server.libpq(suite.schema(), proxy.port())), 0, 'f', 3));
 
-    const QString size = QStringLiteral("%1 x %2").arg(stores).arg(days);
+    const QString size = QStringLiteral("%1 x %2").arg(suite.storeCount()).arg(days);
     const QByteArray direct = suite.handOver(server.libpq(suite.schema()));
     const QByteArray far = suite.handOver(server.libpq(suite.schema(), proxy.port()));
     const QString ms = QString::number(delay / 1000.0);

@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     const Server server = Server::fromEnvironment();
     ShiftSuite suite(server, stores, days);
     const QString size = QStringLiteral("%1 stores x %2 days, %3 statements")
-                             .arg(stores)
+                             .arg(suite.storeCount())
                              .arg(days)
                              .arg(suite.statementCount());
     // The statement-per-day plan: psql runs exactly its statements.

@@ -144,25 +144,33 @@ ShiftSuite::ShiftSuite(const Server &server, int stores, int days)
     flush();
     cnn.execute(QStringLiteral("analyze possum"));
 
-    // The statements report E sends, in its order, for psql.
+    // The statements report E sends, in its order, for psql: the day's
+    // total only after a day whose sums by shift gave rows.
     QFile script(path(QStringLiteral("statements.sql")));
     if (!script.open(QIODevice::WriteOnly))
         fail(QStringLiteral("cannot write the statements"));
-    for (const QString &store : std::as_const(m_stores)) {
+    for (int store = 0; store < m_stores.size(); ++store) {
+        const QString storeLiteral = QuotStr(m_stores[store]);
         QByteArray lines;
         for (int day = 0; day < days; ++day) {
             const QString literal = QuotDate(dayText(firstDay().addDays(day)));
             lines += (QStringLiteral("Select shiftid , sum(salesnet) as sumamt from possum  Where "
                                      "storeid = ")
-                      + QuotStr(store) + QStringLiteral("   and opdate = ") + literal
+                      + storeLiteral + QStringLiteral("   and opdate = ") + literal
                       + QStringLiteral(" group by shiftid  order by shiftid ;\n"))
                          .toUtf8();
+            ++m_statements;
+            bool sold = false;
+            for (int shift = 0; shift < kShifts; ++shift)
+                sold = sold || tenths(store, day, shift).has_value();
+            if (!sold)
+                continue;
             lines
                 += (QStringLiteral("Select  sum(salesnet) as sumamt from possum  Where storeid = ")
-                    + QuotStr(store) + QStringLiteral("   and opdate = ") + literal
+                    + storeLiteral + QStringLiteral("   and opdate = ") + literal
                     + QStringLiteral(";\n"))
                        .toUtf8();
-            m_statements += 2;
+            ++m_statements;
         }
         script.write(lines);
     }

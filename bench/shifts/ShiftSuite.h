@@ -34,6 +34,8 @@ public:
     const Server &server() const { return m_server; }
     const QString &schema() const { return m_schema; }
     int days() const { return m_days; }
+    // The stores of the head office (the demo adds a newly opened one).
+    int storeCount() const { return int(m_stores.size()); }
     QDate lastDay() const { return firstDay().addDays(m_days - 1); }
     int statementCount() const { return m_statements; }
 
