@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -35,6 +36,21 @@ QTextStream &err()
     static QTextStream stream(stderr);
     return stream;
 }
+
+// Ends the program once the window it watches has been painted: the
+// start-up benchmark sets RZT_QUIT_WHEN_SHOWN=1 to time the start to the
+// shown main window.
+class QuitWhenPainted : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return false;
+    }
+};
 
 // The desktop program: the start-up sequence with the main window, then
 // the window's events until the user confirms the exit. Answers the exit
@@ -56,6 +72,7 @@ int runDesktop(const rzt::ProgramLocation &where)
     {
         ~UninstallPreviews() { output::setPreviewPresenter(nullptr); }
     } uninstallPreviews;
+    QuitWhenPainted quitWhenPainted;
     int status = StartupEnded;
     try {
         const bool shown = trap(QStringLiteral("sub_Main"), ShowErrMsg, [&] {
@@ -69,6 +86,8 @@ int runDesktop(const rzt::ProgramLocation &where)
             RequireRight(where.executableName, window.get());
             window->Form_Load();
             ui::PlaceMainWindow(*window);
+            if (qEnvironmentVariableIntValue("RZT_QUIT_WHEN_SHOWN") == 1)
+                window->installEventFilter(&quitWhenPainted);
             window->show();
         });
         if (shown)

@@ -1,205 +1,170 @@
 // The database layer's cost per statement against bare Qt SQL: the same
-// one-row sum, executed and read 10,000 times, on SQLite and on PostgreSQL
-// (libpq and ODBC; the server of scripts/pg, from RZT_TEST_PG_*). Prints the
-// ratio layer / Qt for each backend; the goal is at most 1.1.
+// one-row sum, executed and its field read by name as the reports read
+// them, 10,000 times, on SQLite and on PostgreSQL through libpq and ODBC
+// (the server of scripts/pg, RZT_TEST_PG_*). Each side is a process of its
+// own (rzt_db_bench --side layer|qt, the connection string in
+// RZT_BENCH_CONNECTION) that opens its connection untimed and times the
+// statements. Goal: at most 1.1 (--quick: 2,000 statements).
 //
-// The two run in turns, several rounds each (RZT_BENCH_ROUNDS, default 7),
-// so that a machine that is busy for a while weighs on both alike; the
-// ratios are those of the median and of the mean round.
-//
-//     build-bench/bench/rzt_db_bench
+//     scripts/bench db
+
+#include "Harness.h"
 
 #include "db/Connection.h"
-#include "db/Schema.h"
+#include "db/Recordset.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <map>
-#include <numeric>
-#include <string>
-#include <vector>
-
 namespace {
 
-using rzt::db::Connection;
-
-constexpr int kStatements = 10000;
 const QString kSum = QStringLiteral("select sum(Amount) as total from sales where StoreID = 'S01'");
 
-QTemporaryDir &tempDir()
+double layer(const QString &connection, int statements)
 {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// The benchmark's own schema on the test server.
-const QString &schemaName()
-{
-    static const QString schema
-        = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    return schema;
-}
-
-QString pgString(const char *provider)
-{
-    const QString &schema = schemaName();
-    const QString host = qEnvironmentVariable("RZT_TEST_PG_HOST");
-    if (host.isEmpty())
-        return {};
-    const QString port = qEnvironmentVariable("RZT_TEST_PG_PORT");
-    const QString db = qEnvironmentVariable("RZT_TEST_PG_DB");
-    const QString user = qEnvironmentVariable("RZT_TEST_PG_USER");
-    const QString password = qEnvironmentVariable("RZT_TEST_PG_PASSWORD");
-    if (QLatin1String(provider) == QLatin1String("odbc"))
-        return QStringLiteral(
-                   "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;"
-                   "UID=%4;PWD=%5;ConnSettings=SET search_path TO %6;")
-            .arg(host, port, db, user, password, schema);
-    return QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4;Password=%5;"
-                          "Options=-c search_path=%6;")
-        .arg(host, port, db, user, password, schema);
-}
-
-// The connection string of a backend with its sales table in place.
-QString prepared(const std::string &backend)
-{
-    static std::map<std::string, QString> ready;
-    if (auto it = ready.find(backend); it != ready.end())
-        return it->second;
-    QString cs;
-    if (backend == "sqlite") {
-        cs = QStringLiteral("Provider=SQLite;Data Source=")
-            + tempDir().filePath(QStringLiteral("bench.db"));
-    } else {
-        cs = pgString(backend == "odbc" ? "odbc" : "libpq");
-        if (cs.isEmpty())
-            return {};
-    }
-    Connection cnn(cs);
-    cnn.open();
-    if (backend != "sqlite")
-        cnn.execute(QStringLiteral("create schema if not exists ") + schemaName());
-    cnn.execute(QStringLiteral("drop table if exists sales"));
-    cnn.execute(QStringLiteral("create table sales (StoreID varchar(10), Amount numeric(12,2))"));
-    for (int i = 0; i < 100; ++i)
-        cnn.execute(QStringLiteral("insert into sales values ('S0%1', %2.25)").arg(i % 3).arg(i));
-    ready[backend] = cs;
-    return cs;
-}
-
-void layer(benchmark::State &state, const std::string &backend)
-{
-    const QString cs = prepared(backend);
-    if (cs.isEmpty()) {
-        state.SkipWithError("no PostgreSQL test server (RZT_TEST_PG_HOST)");
-        return;
-    }
-    // Set up as ConnectADO sets up the head-office connection.
-    Connection cnn(cs);
+    // Set up as the head-office connection is.
+    rzt::db::Connection cnn(connection);
     cnn.setConnectionTimeout(9);
     cnn.setCommandTimeout(0);
     cnn.open();
-    for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype length = 0;
+    for (int i = 0; i < statements; ++i) {
         rzt::db::Recordset rs = cnn.execute(kSum);
-        QString total = rs.text(0);
-        benchmark::DoNotOptimize(total);
+        length += rs.text(QStringLiteral("Total")).size();
+        rs.close();
     }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (length == 0)
+        rzt::bench::fail(QStringLiteral("no sums read"));
+    return seconds;
 }
 
-void bareQt(benchmark::State &state, const std::string &backend)
+double bareQt(const QString &connection, int statements)
 {
-    const QString cs = prepared(backend);
-    if (cs.isEmpty()) {
-        state.SkipWithError("no PostgreSQL test server (RZT_TEST_PG_HOST)");
-        return;
-    }
-    // The same Qt connection the layer would make, used directly.
-    Connection opener(cs);
+    // The same Qt connection the layer makes, used directly.
+    rzt::db::Connection opener(connection);
     opener.open();
     QSqlDatabase db = opener.database();
-    for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype length = 0;
+    for (int i = 0; i < statements; ++i) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         query.exec(kSum);
         query.next();
-        QString total = query.value(0).toString();
-        benchmark::DoNotOptimize(total);
+        length += query.value(QStringLiteral("Total")).toString().size();
     }
-}
-
-// Keeps the time of every round, by benchmark, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (!run.error_occurred)
-                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::vector<double>> times;
-};
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double mean(const std::vector<double> &values)
-{
-    return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (length == 0)
+        rzt::bench::fail(QStringLiteral("no sums read"));
+    return seconds;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    using namespace rzt::bench;
     QCoreApplication app(argc, argv);
-    const int rounds = std::max(1,
-                                qEnvironmentVariableIntValue("RZT_BENCH_ROUNDS") > 0
-                                    ? qEnvironmentVariableIntValue("RZT_BENCH_ROUNDS")
-                                    : 7);
-    const char *backends[] = {"sqlite", "libpq", "odbc"};
-    for (const char *backend : backends) {
-        const std::string name = backend;
-        for (int round = 0; round < rounds; ++round) {
-            // Alternate which of the two goes first.
-            const bool layerFirst = round % 2 == 0;
-            for (int i = 0; i < 2; ++i) {
-                if ((i == 0) == layerFirst)
-                    benchmark::RegisterBenchmark(("layer/" + name).c_str(), layer, name)
-                        ->Iterations(kStatements);
-                else
-                    benchmark::RegisterBenchmark(("qt/" + name).c_str(), bareQt, name)
-                        ->Iterations(kStatements);
-            }
+    const QStringList args = app.arguments();
+    const int statements = intOption(args, QStringLiteral("--statements"), "RZT_BENCH_STATEMENTS",
+                                     quick(args) ? 2000 : 10000);
+    const qsizetype side = args.indexOf(QStringLiteral("--side"));
+    if (side >= 0 && side + 1 < args.size()) {
+        const QString connection = qEnvironmentVariable("RZT_BENCH_CONNECTION");
+        const double seconds = args[side + 1] == QLatin1String("layer")
+            ? layer(connection, statements)
+            : bareQt(connection, statements);
+        reportSeconds(seconds);
+        return 0;
+    }
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        fail(QStringLiteral("no temporary folder"));
+    const QString schema
+        = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString host = qEnvironmentVariable("RZT_TEST_PG_HOST");
+    const QString server = QStringLiteral("%1;Port=%2;Database=%3;")
+                               .arg(host, qEnvironmentVariable("RZT_TEST_PG_PORT"),
+                                    qEnvironmentVariable("RZT_TEST_PG_DB"));
+    const QString user = qEnvironmentVariable("RZT_TEST_PG_USER");
+    const QString password = qEnvironmentVariable("RZT_TEST_PG_PASSWORD");
+    std::vector<std::pair<QString, QString>> backends {
+        {QStringLiteral("SQLite"),
+         QStringLiteral("Provider=SQLite;Data Source=")
+             + dir.filePath(QStringLiteral("bench.db"))}};
+    if (!host.isEmpty()) {
+        backends.emplace_back(QStringLiteral("PostgreSQL libpq"),
+                              QStringLiteral("Provider=PostgreSQL;Host=") + server
+                                  + QStringLiteral("User ID=%1;Password=%2;Options=-c "
+                                                   "search_path=%3;")
+                                        .arg(user, password, schema));
+        backends.emplace_back(QStringLiteral("PostgreSQL ODBC"),
+                              QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=")
+                                  + server
+                                  + QStringLiteral("UID=%1;PWD=%2;ConnSettings=SET search_path "
+                                                   "TO %3;")
+                                        .arg(user, password, schema));
+    } else {
+        progress(QStringLiteral("no PostgreSQL server (RZT_TEST_PG_HOST): SQLite only"));
+    }
+
+    struct DropSchema
+    {
+        QString connection, schema;
+        ~DropSchema()
+        {
+            if (connection.isEmpty())
+                return;
+            try {
+                rzt::db::Connection cnn(connection);
+                cnn.open();
+                cnn.execute(QStringLiteral("set client_min_messages to warning"));
+                cnn.execute(QStringLiteral("drop schema if exists ") + schema
+                            + QStringLiteral(" cascade"));
+            } catch (...) { }
         }
+    } dropSchema {host.isEmpty() ? QString() : backends[1].second, schema};
+
+    for (const auto &[name, connection] : backends) {
+        {
+            rzt::db::Connection cnn(connection);
+            cnn.open();
+            if (name != QLatin1String("SQLite"))
+                cnn.execute(QStringLiteral("create schema if not exists ") + schema);
+            cnn.execute(QStringLiteral("drop table if exists sales"));
+            cnn.execute(
+                QStringLiteral("create table sales (StoreID varchar(10), Amount numeric(12,2))"));
+            for (int i = 0; i < 100; ++i)
+                cnn.execute(
+                    QStringLiteral("insert into sales values ('S0%1', %2.25)").arg(i % 3).arg(i));
+        }
+        const auto sideOf = [&](const QString &label, const QString &which) {
+            Process process;
+            process.program = QCoreApplication::applicationFilePath();
+            process.arguments = {QStringLiteral("--statements"), QString::number(statements),
+                                 QStringLiteral("--side"), which};
+            process.environment = {{QStringLiteral("RZT_BENCH_CONNECTION"), connection}};
+            process.selfTimed = true;
+            return Side {label, {process}, {}};
+        };
+        Measure measure;
+        measure.name = QStringLiteral("database layer, %1: %2 one-row sums read by name")
+                           .arg(name)
+                           .arg(statements);
+        measure.program = sideOf(QStringLiteral("rzt::db"), QStringLiteral("layer"));
+        measure.floor = sideOf(QStringLiteral("bare Qt SQL"), QStringLiteral("qt"));
+        measure.goal = Goal::Time;
+        measure.goalRatio = 1.1;
+        run(measure);
     }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char *backend : backends) {
-        const std::string name = backend;
-        const auto layerTimes = reporter.times.find("layer/" + name);
-        const auto qtTimes = reporter.times.find("qt/" + name);
-        if (layerTimes == reporter.times.end() || qtTimes == reporter.times.end())
-            continue;
-        std::printf("ratio layer/qt %-7s median %.3f  mean %.3f  (%zu rounds; goal <= 1.1)\n",
-                    backend, median(layerTimes->second) / median(qtTimes->second),
-                    mean(layerTimes->second) / mean(qtTimes->second), layerTimes->second.size());
-    }
-    benchmark::Shutdown();
     return 0;
 }

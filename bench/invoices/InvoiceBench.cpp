@@ -5,95 +5,28 @@
 //     rzt0301 report H --stores S01,...,S200 --csv h.csv
 //     sqlite3 -batch < statements     (.open each file, the statement, into one CSV)
 //
-// They run in alternated pairs (the order swaps every round) over
-// RZT_BENCH_ROUNDS rounds (default 21) after one warm-up pair. Prints the
-// median of the per-round ratios program / shell, the median wall times and
-// the median peak resident memory of each; the goal is a ratio of 1.5 at
-// most.
+// The goal is a ratio of 1.5 at most (--quick: 50 stores).
 //
-//     build-bench/bench/rzt_invoices_bench
+//     scripts/bench invoices
+
+#include "Harness.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr int kStores = 200;
 constexpr int kInvoices = 500;
 
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "invoices bench: %s\n", qPrintable(what));
-    std::exit(1);
-}
-
-struct Run
-{
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
-// Runs a whole process with stdin from inputFile (or /dev/null) and its
-// output thrown away; its wall time and peak resident memory.
-Run runProcess(const QStringList &command, const QString &inputFile,
-               const QList<QPair<QByteArray, QByteArray>> &environment)
-{
-    std::vector<QByteArray> args;
-    for (const QString &arg : command)
-        args.push_back(QFile::encodeName(arg));
-    std::vector<char *> argv;
-    for (QByteArray &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const QByteArray input
-        = QFile::encodeName(inputFile.isEmpty() ? QStringLiteral("/dev/null") : inputFile);
-
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t pid = fork();
-    if (pid < 0)
-        fail(QStringLiteral("fork failed"));
-    if (pid == 0) {
-        for (const auto &[name, value] : environment)
-            setenv(name.constData(), value.constData(), 1);
-        const int in = open(input.constData(), O_RDONLY);
-        const int out = open("/dev/null", O_WRONLY);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        fail(QStringLiteral("%1 failed (status %2)").arg(command.first()).arg(status));
-    return {clock.nsecsElapsed() / 1e9, usage.ru_maxrss};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using rzt::bench::fail;
 
 // The invoices of one store: 500 in March 2024 on three registers, a few
 // card payments, buyer numbers and void marks.
@@ -143,32 +76,35 @@ void writeInvoices(const QString &path, int store)
 
 int main(int argc, char *argv[])
 {
+    using namespace rzt::bench;
     QCoreApplication app(argc, argv);
-    const int rounds = std::max(1,
-                                qEnvironmentVariableIntValue("RZT_BENCH_ROUNDS") > 0
-                                    ? qEnvironmentVariableIntValue("RZT_BENCH_ROUNDS")
-                                    : 21);
+    const int storeCount = intOption(app.arguments(), QStringLiteral("--stores"),
+                                     "RZT_BENCH_STORES", quick(app.arguments()) ? 50 : 200);
     QTemporaryDir dir;
-    // RZT_BENCH_KEEP=1 keeps the suite for a closer look.
-    if (qEnvironmentVariableIntValue("RZT_BENCH_KEEP") == 1) {
-        dir.setAutoRemove(false);
-        std::printf("suite kept in %s\n", qPrintable(dir.path()));
-    }
+    if (!dir.isValid())
+        fail(QStringLiteral("no temporary folder"));
     const QString suite = dir.filePath(QStringLiteral("suite"));
     const QString settings = dir.filePath(QStringLiteral("settings"));
     QDir().mkpath(settings);
     const QString settingsFile = settings + QStringLiteral("/settings.ini");
+    QDir(dir.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    // A demo suite of 200 stores (one day of sales each), whose store
+    // A demo suite of the stores (one day of sales each), whose store
     // databases then get 500 invoices each.
-    std::printf("making %d store databases of %d invoices...\n", kStores, kInvoices);
-    std::fflush(stdout);
-    runProcess({QStringLiteral(RZT_DEMO_EXE), suite, QStringLiteral("--stores"),
-                QString::number(kStores), QStringLiteral("--days"), QStringLiteral("1"),
-                QStringLiteral("--start"), QStringLiteral("2024/03/01"),
-                QStringLiteral("--provider"), QStringLiteral("sqlite"),
-                QStringLiteral("--settings"), settingsFile},
-               {}, {});
+    progress(
+        QStringLiteral("making %1 store databases of %2 invoices").arg(storeCount).arg(kInvoices));
+    runSide({QStringLiteral("rzt-demo"),
+             {{QStringLiteral(RZT_DEMO_EXE),
+               {suite, QStringLiteral("--stores"), QString::number(storeCount),
+                QStringLiteral("--days"), QStringLiteral("1"), QStringLiteral("--start"),
+                QStringLiteral("2024/03/01"), QStringLiteral("--provider"),
+                QStringLiteral("sqlite"), QStringLiteral("--settings"), settingsFile},
+               {},
+               {},
+               false}},
+             {}});
     QFile handoff(settingsFile);
     if (!handoff.open(QIODevice::ReadOnly))
         fail(QStringLiteral("no settings store"));
@@ -195,8 +131,8 @@ int main(int argc, char *argv[])
         hq.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("hq"));
-    if (codes.size() != kStores)
-        fail(QStringLiteral("%1 store databases instead of %2").arg(codes.size()).arg(kStores));
+    if (codes.size() != storeCount)
+        fail(QStringLiteral("%1 store databases instead of %2").arg(codes.size()).arg(storeCount));
     for (int i = 0; i < files.size(); ++i)
         writeInvoices(files.at(i), i + 1);
 
@@ -219,7 +155,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    const QStringList program = {QStringLiteral(RZT_EXECUTABLE),
+    const QStringList command = {QStringLiteral(RZT_EXECUTABLE),
                                  QStringLiteral("report"),
                                  QStringLiteral("H"),
                                  QStringLiteral("--from"),
@@ -230,54 +166,34 @@ int main(int argc, char *argv[])
                                  codes.join(u','),
                                  QStringLiteral("--csv"),
                                  dir.filePath(QStringLiteral("h.csv"))};
-    const QList<QPair<QByteArray, QByteArray>> environment = {
-        {"RZT_PROGRAM_DIR", QFile::encodeName(suite + QStringLiteral("/BIN"))},
-        {"RZT_SETTINGS_DIR", QFile::encodeName(settings)},
-        {"QT_QPA_PLATFORM", "offscreen"},
+    Process program;
+    program.program = command.first();
+    program.arguments = command.mid(1);
+    program.environment = {
+        {QStringLiteral("RZT_PROGRAM_DIR"), suite + QStringLiteral("/BIN")},
+        {QStringLiteral("RZT_SETTINGS_DIR"), settings},
+        {QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run"))},
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
     };
-    const auto runProgram = [&] {
-        // Every start consumes the hand-over, as from the menu.
-        QFile store(settingsFile);
-        store.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        store.write(handedOver);
-        store.close();
-        return runProcess(program, {}, environment);
-    };
-    const auto runShell = [&] {
-        return runProcess({QStringLiteral("/usr/bin/sqlite3"), QStringLiteral("-batch")}, script,
-                          {});
-    };
+    Process shell;
+    shell.program = QStringLiteral("/usr/bin/sqlite3");
+    shell.arguments = {QStringLiteral("-batch")};
+    shell.input = script;
 
-    runProgram();
-    runShell();
-    std::vector<double> ratios, programTimes, shellTimes, programPeaks, shellPeaks;
-    for (int round = 0; round < rounds; ++round) {
-        Run p;
-        Run s;
-        if (round % 2 == 0) {
-            p = runProgram();
-            s = runShell();
-        } else {
-            s = runShell();
-            p = runProgram();
-        }
-        ratios.push_back(p.seconds / s.seconds);
-        programTimes.push_back(p.seconds);
-        shellTimes.push_back(s.seconds);
-        programPeaks.push_back(double(p.peakKiB));
-        shellPeaks.push_back(double(s.peakKiB));
-    }
-    const auto lines = [](const QString &path) {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll().count('\n');
-    };
-    std::printf("report H, %d stores x %d invoices (%lld CSV lines; shell %lld), %d rounds:\n"
-                "  program %.3f s, peak %.1f MiB; sqlite3 shell %.3f s, peak %.1f MiB (medians)\n"
-                "  program / shell %.2f (median of the rounds' ratios; goal <= 1.5)\n",
-                kStores, kInvoices, (long long)lines(dir.filePath(QStringLiteral("h.csv"))),
-                (long long)lines(dir.filePath(QStringLiteral("shell.csv"))), rounds,
-                median(programTimes), median(programPeaks) / 1024, median(shellTimes),
-                median(shellPeaks) / 1024, median(ratios));
+    Measure measure;
+    measure.name = QStringLiteral("report H + CSV, %1 SQLite store databases x %2 invoices")
+                       .arg(storeCount)
+                       .arg(kInvoices);
+    measure.program = {QStringLiteral("rzt0301 H"), {program}, [&] {
+                           // Every start consumes the hand-over, as from the menu.
+                           QFile store(settingsFile);
+                           if (!store.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                               || store.write(handedOver) != handedOver.size())
+                               fail(QStringLiteral("cannot write the settings store"));
+                       }};
+    measure.floor = {QStringLiteral("sqlite3"), {shell}, {}};
+    measure.goal = Goal::Time;
+    measure.goalRatio = 1.5;
+    run(measure);
     return 0;
 }

@@ -1,39 +1,40 @@
 // A 20,000-row, 12-column table of Chinese text laid out as a report
-// document and written as PDF, against the floor: a plain QPdfWriter loop
-// that draws the same cells (text and frame) at the same positions with
-// nothing in between. The figure that matters is the ratio of the two
-// throughputs, printed at the end with the peak memory of the process.
+// document and written as PDF, against the floor: a bare QPdfWriter and
+// QPainter loop that draws the same cells (text and frame) at the same
+// positions in the same font (AR PL UKai TW, the face of 標楷體, 10 points)
+// with nothing in between. Each side is a process of its own
+// (rzt_document_bench --side document|floor) that times its layout and
+// writing, from the first row to the last byte of the PDF; its peak memory
+// is the whole process's. Goal: at most 1.25 (--quick: 2,000 rows).
+//
+//     scripts/bench document
+
+#include "Harness.h"
 
 #include "output/PageRenderer.h"
 #include "output/PreviewDocument.h"
 
-#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-
-#include <cstdio>
-#include <vector>
+#include <cmath>
 
 using rzt::output::PageRenderer;
 using rzt::output::PreviewDocument;
 
 namespace {
 
-constexpr int Rows = 20000;
+int Rows = 20000;
 constexpr int Columns = 12;
 constexpr int ColumnWidth = 940;
 const QString Separators = QStringLiteral("|;");
-
-double g_documentSeconds = 0;
-double g_floorSeconds = 0;
 
 QString format()
 {
@@ -61,13 +62,6 @@ QStringList cells(int row)
     return list;
 }
 
-long peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
 void buildDocument(PreviewDocument &doc)
 {
     doc.FontFace = QStringLiteral("標楷體");
@@ -88,36 +82,17 @@ void buildDocument(PreviewDocument &doc)
     doc.FinishDocument();
 }
 
-void BM_DocumentLayoutAndPdf(benchmark::State &state)
+// The program's document: laid out, stamped and written as PDF.
+void document(QIODevice *pdf)
 {
-    for (auto _ : state) {
-        QBuffer pdf;
-        pdf.open(QIODevice::WriteOnly);
-        PreviewDocument doc;
-        buildDocument(doc);
-        PageRenderer::writePdf(doc, &pdf);
-        state.counters["pages"] = doc.PagesTotal();
-        state.counters["pdf_MB"] = static_cast<double>(pdf.size()) / (1 << 20);
-        benchmark::DoNotOptimize(pdf.data().data());
-    }
-    state.SetItemsProcessed(state.iterations() * Rows);
-    state.counters["peak_rss_MB"] = static_cast<double>(peakMegabytes());
-}
-
-// The layout alone, for telling layout and drawing apart.
-void BM_DocumentLayout(benchmark::State &state)
-{
-    for (auto _ : state) {
-        PreviewDocument doc;
-        buildDocument(doc);
-        benchmark::DoNotOptimize(doc.PagesTotal());
-    }
-    state.SetItemsProcessed(state.iterations() * Rows);
+    PreviewDocument doc;
+    buildDocument(doc);
+    PageRenderer::writePdf(doc, pdf);
 }
 
 // The same cells at the same places: the row height and font of the
 // document's layout, the header row at the top of every page.
-void BM_PlainPdfWriterFloor(benchmark::State &state)
+void floor(QIODevice *pdf)
 {
     QFont font(QStringLiteral("AR PL UKai TW"));
     font.setPixelSize(200);
@@ -131,89 +106,85 @@ void BM_PlainPdfWriterFloor(benchmark::State &state)
     const QStringList header = titles().chopped(1).split(QLatin1Char('|'));
     const int flags = Qt::TextSingleLine | Qt::TextDontClip | Qt::AlignVCenter;
 
-    for (auto _ : state) {
-        QBuffer pdf;
-        pdf.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&pdf);
-        writer.setResolution(1440);
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        QPainter painter(&writer);
-        painter.setFont(font);
-        QPen pen(Qt::black);
-        pen.setWidthF(10);
-        painter.setPen(pen);
-        int pages = 1;
-        int y = top;
-        const auto drawRow = [&](const QStringList &row, bool shaded) {
-            if (shaded)
-                painter.fillRect(QRect(left, y, ColumnWidth * Columns, rowHeight),
-                                 QColor(255, 255, 0));
-            for (int c = 0; c < Columns; ++c) {
-                const QRect cell(left + c * ColumnWidth, y, ColumnWidth, rowHeight);
-                painter.drawText(cell.adjusted(60, 0, -60, 0),
-                                 flags | (c < 2 ? Qt::AlignLeft : Qt::AlignRight), row[c]);
-                painter.drawRect(cell);
-            }
-            y += rowHeight;
-        };
-        drawRow(header, false);
-        for (int row = 0; row < Rows; ++row) {
-            if (y + rowHeight > bottom) {
-                writer.newPage();
-                ++pages;
-                y = top;
-                drawRow(header, true);
-            }
-            drawRow(cells(row), false);
+    QPdfWriter writer(pdf);
+    writer.setResolution(1440);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    painter.setFont(font);
+    QPen pen(Qt::black);
+    pen.setWidthF(10);
+    painter.setPen(pen);
+    int y = top;
+    const auto drawRow = [&](const QStringList &row, bool shaded) {
+        if (shaded)
+            painter.fillRect(QRect(left, y, ColumnWidth * Columns, rowHeight), QColor(255, 255, 0));
+        for (int c = 0; c < Columns; ++c) {
+            const QRect cell(left + c * ColumnWidth, y, ColumnWidth, rowHeight);
+            painter.drawText(cell.adjusted(60, 0, -60, 0),
+                             flags | (c < 2 ? Qt::AlignLeft : Qt::AlignRight), row[c]);
+            painter.drawRect(cell);
         }
-        painter.end();
-        state.counters["pages"] = pages;
-        state.counters["pdf_MB"] = static_cast<double>(pdf.size()) / (1 << 20);
-        benchmark::DoNotOptimize(pdf.data().data());
+        y += rowHeight;
+    };
+    drawRow(header, false);
+    for (int row = 0; row < Rows; ++row) {
+        if (y + rowHeight > bottom) {
+            writer.newPage();
+            y = top;
+            drawRow(header, true);
+        }
+        drawRow(cells(row), false);
     }
-    state.SetItemsProcessed(state.iterations() * Rows);
-    state.counters["peak_rss_MB"] = static_cast<double>(peakMegabytes());
+    painter.end();
 }
-
-// Keeps each benchmark's time per run for the ratio printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            const std::string name = run.benchmark_name();
-            if (name.find("Floor") != std::string::npos)
-                g_floorSeconds = seconds;
-            else if (name.find("AndPdf") != std::string::npos)
-                g_documentSeconds = seconds;
-        }
-    }
-};
 
 } // namespace
 
-BENCHMARK(BM_PlainPdfWriterFloor)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_DocumentLayoutAndPdf)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_DocumentLayout)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char **argv)
 {
+    using namespace rzt::bench;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (g_documentSeconds > 0 && g_floorSeconds > 0)
-        std::printf("\nthroughput of the document against the floor: %.2f (goal at least 0.80)\n"
-                    "peak memory of the process: %ld MB (goal at most 300 MB)\n",
-                    g_floorSeconds / g_documentSeconds, peakMegabytes());
+    const QStringList args = app.arguments();
+    Rows = intOption(args, QStringLiteral("--rows"), "RZT_BENCH_ROWS", quick(args) ? 2000 : 20000);
+    const qsizetype side = args.indexOf(QStringLiteral("--side"));
+    if (side >= 0 && side + 1 < args.size()) {
+        QFile pdf(args.value(side + 2));
+        if (!pdf.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("cannot write the PDF"));
+        QElapsedTimer clock;
+        clock.start();
+        if (args[side + 1] == QLatin1String("document"))
+            document(&pdf);
+        else
+            floor(&pdf);
+        pdf.flush();
+        reportSeconds(double(clock.nsecsElapsed()) / 1e9);
+        return 0;
+    }
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        fail(QStringLiteral("no temporary folder"));
+    const auto sideOf = [&](const QString &name, const QString &which) {
+        Process process;
+        process.program = QCoreApplication::applicationFilePath();
+        process.arguments
+            = {QStringLiteral("--rows"), QString::number(Rows), QStringLiteral("--side"), which,
+               dir.filePath(which + QStringLiteral(".pdf"))};
+        process.selfTimed = true;
+        return Side {name, {process}, {}};
+    };
+    Measure measure;
+    measure.name = QStringLiteral("document: %1 rows x %2 Chinese cells laid out + PDF")
+                       .arg(Rows)
+                       .arg(Columns);
+    measure.program
+        = sideOf(QStringLiteral("PreviewDocument + PageRenderer"), QStringLiteral("document"));
+    measure.floor = sideOf(QStringLiteral("bare QPdfWriter loop"), QStringLiteral("floor"));
+    measure.goal = Goal::Time;
+    measure.goalRatio = 1.25;
+    run(measure);
     return 0;
 }

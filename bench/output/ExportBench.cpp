@@ -1,27 +1,31 @@
 // Writing the export grid of a large list report as a new workbook, against
-// libxlsxwriter alone writing the same cells in the same mode: the floor for
-// this workbook format. The export adds the grid's QString cells, trimming,
-// the failure rule's bookkeeping and the temporary file with its rename; it
-// should stay within 1.2 times the floor. The "vs_raw" counter of
-// BM_Save2XLS is that ratio (run both benchmarks together).
+// libxlsxwriter alone writing the same cells in its constant-memory mode:
+// the floor for this workbook format. Each side is a process of its own
+// (rzt_export_bench --side program|raw) that first holds the cells (the
+// program in its export grid, the floor as UTF-8 strings) and then times
+// the writing; its peak memory is the whole process's. The goal is a peak
+// of at most 1.5 times the floor's for 120,000 rows x 13 cells (--quick:
+// 12,000 rows).
+//
+//     scripts/bench export
+
+#include "Harness.h"
 
 #include "output/ExportFiles.h"
 #include "shell/Grid.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kRows = 120000;
 constexpr int kColumns = 13;
 
 QString cellText(int row, int column)
@@ -44,78 +48,84 @@ QString cellText(int row, int column)
     }
 }
 
-// The export grid, and the same cells as the raw writer gets them.
-struct Cells
+// The export grid as a report fills it, saved as a new workbook.
+double program(int rows, const QString &path)
 {
-    Cells()
-    {
-        grid = std::make_unique<rzt::Grid>(kRows, kColumns, 0);
-        utf8.reserve(static_cast<size_t>(kRows + 1) * kColumns);
+    rzt::Grid grid(rows, kColumns, 0);
+    for (int row = 0; row < rows; ++row)
         for (int column = 0; column < kColumns; ++column)
-            utf8.push_back("F" + std::to_string(column));
-        for (int row = 0; row < kRows; ++row) {
-            for (int column = 0; column < kColumns; ++column) {
-                const QString text = cellText(row, column);
-                grid->setText(row, column, text);
-                utf8.push_back(text.toStdString());
-            }
-        }
-    }
-    std::unique_ptr<rzt::Grid> grid;
-    std::vector<std::string> utf8;
-};
-
-const Cells &cells()
-{
-    static const Cells instance;
-    return instance;
+            grid.setText(row, column, cellText(row, column));
+    QElapsedTimer clock;
+    clock.start();
+    if (!rzt::output::Save2XLS(rzt::output::ExportWindow::Print, grid, path))
+        rzt::bench::fail(QStringLiteral("the export failed"));
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
-double g_rawSeconds = 0;
-
-void BM_RawLibxlsxwriter(benchmark::State &state)
+// The same cells written by libxlsxwriter alone, a title row of column
+// names first as the export writes it.
+double raw(int rows, const QString &path)
 {
-    const Cells &data = cells();
-    QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("raw.xlsx")));
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        lxw_workbook_options options = {};
-        options.constant_memory = LXW_TRUE;
-        options.use_zip64 = LXW_TRUE;
-        lxw_workbook *workbook = workbook_new_opt(path.constData(), &options);
-        lxw_worksheet *sheet = workbook_add_worksheet(workbook, "REPORT");
-        size_t i = 0;
-        for (lxw_row_t row = 0; row <= kRows; ++row)
-            for (lxw_col_t column = 0; column < kColumns; ++column)
-                worksheet_write_string(sheet, row, column, data.utf8[i++].c_str(), nullptr);
-        if (workbook_close(workbook) != LXW_NO_ERROR)
-            state.SkipWithError("libxlsxwriter failed");
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    g_rawSeconds = total / static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-void BM_Save2XLS(benchmark::State &state)
-{
-    const Cells &data = cells();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("export.xlsx"));
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!rzt::output::Save2XLS(rzt::output::ExportWindow::Print, *data.grid, path))
-            state.SkipWithError("the export failed");
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
-    if (g_rawSeconds > 0)
-        state.counters["vs_raw"] = total / static_cast<double>(state.iterations()) / g_rawSeconds;
+    std::vector<std::string> cells;
+    cells.reserve(size_t(rows + 1) * kColumns);
+    for (int column = 0; column < kColumns; ++column)
+        cells.push_back("F" + std::to_string(column));
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+            cells.push_back(cellText(row, column).toStdString());
+    QElapsedTimer clock;
+    clock.start();
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook *workbook = workbook_new_opt(file.constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "REPORT");
+    size_t i = 0;
+    for (lxw_row_t row = 0; row <= lxw_row_t(rows); ++row)
+        for (lxw_col_t column = 0; column < kColumns; ++column)
+            worksheet_write_string(sheet, row, column, cells[i++].c_str(), nullptr);
+    if (workbook_close(workbook) != LXW_NO_ERROR)
+        rzt::bench::fail(QStringLiteral("libxlsxwriter failed"));
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 } // namespace
 
-BENCHMARK(BM_RawLibxlsxwriter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Save2XLS)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+int main(int argc, char **argv)
+{
+    using namespace rzt::bench;
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rows
+        = intOption(args, QStringLiteral("--rows"), "RZT_BENCH_ROWS", quick(args) ? 12000 : 120000);
+    const qsizetype side = args.indexOf(QStringLiteral("--side"));
+    if (side >= 0 && side + 2 < args.size()) {
+        const QString path = args[side + 2];
+        reportSeconds(args[side + 1] == QLatin1String("program") ? program(rows, path)
+                                                                 : raw(rows, path));
+        return 0;
+    }
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        fail(QStringLiteral("no temporary folder"));
+    const auto sideOf = [&](const QString &name, const QString &which) {
+        Process process;
+        process.program = QCoreApplication::applicationFilePath();
+        process.arguments
+            = {QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--side"), which,
+               dir.filePath(which + QStringLiteral(".xlsx"))};
+        process.selfTimed = true;
+        return Side {name, {process}, {}};
+    };
+    Measure measure;
+    measure.name
+        = QStringLiteral("workbook: %1 x %2 cells (time of the writing)").arg(rows).arg(kColumns);
+    measure.program = sideOf(QStringLiteral("Save2XLS"), QStringLiteral("program"));
+    measure.floor = sideOf(QStringLiteral("libxlsxwriter constant memory"), QStringLiteral("raw"));
+    measure.goal = Goal::Memory;
+    measure.goalRatio = 1.5;
+    run(measure);
+    return 0;
+}
