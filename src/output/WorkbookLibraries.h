@@ -8,8 +8,8 @@ namespace rzt::output {
 // The functions of libxlsxwriter and libzip that the workbook writers call.
 // The two libraries, and what they bring along (minizip, libcrypto, bzip2),
 // are loaded when the first workbook is written or read, not when the
-// program starts: most runs never touch a workbook, and loading them costs
-// a start-up a tenth of an empty window's.
+// program starts: most runs never touch a workbook, and loading them at
+// start-up takes about a tenth of the time an empty window needs to show.
 struct XlsxWriterFunctions
 {
     decltype(&::workbook_new_opt) workbook_new_opt;

@@ -40,7 +40,8 @@ struct GridChange
 // A rectangle of text cells, rows and columns counted from 0: the program's
 // tables, both those on screen and the hidden work tables. It holds data
 // only; a window shows it through a Qt model that listens to its change
-// notices.
+// notices. The texts are kept compactly (GridTexts), so that the export grid
+// of a long list stays small; text() makes each one a QString when asked.
 //
 // The first rows may be fixed (title) rows. The count of fixed rows never
 // exceeds the row count: cutting the rows below it lowers it, and rows added
