@@ -281,12 +281,6 @@ QString SettingsStore::read(const QString &application, const QString &section, 
 void SettingsStore::write(const QString &application, const QString &section, const QString &key,
                           const QString &value)
 {
-    write(application, section, {{key, value}});
-}
-
-void SettingsStore::write(const QString &application, const QString &section,
-                          const std::vector<std::pair<QString, QString>> &keysAndValues)
-{
     const QFileInfo info(m_path);
     ensurePrivateFolder(info.absolutePath());
 
@@ -307,8 +301,7 @@ void SettingsStore::write(const QString &application, const QString &section,
         file.close();
     }
 
-    for (const auto &[key, value] : keysAndValues)
-        setValue(doc, sectionName(application, section), key, value);
+    setValue(doc, sectionName(application, section), key, value);
 
     writeFileAtomically(m_path, serialize(doc), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -323,12 +316,6 @@ void WriteSetting(const QString &application, const QString &section, const QStr
                   const QString &value)
 {
     SettingsStore().write(application, section, key, value);
-}
-
-void WriteSettings(const QString &application, const QString &section,
-                   const std::vector<std::pair<QString, QString>> &keysAndValues)
-{
-    SettingsStore().write(application, section, keysAndValues);
 }
 
 } // namespace rzt
