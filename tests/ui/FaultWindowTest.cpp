@@ -19,6 +19,7 @@
 
 #include "DbTestSupport.h"
 #include "ServerRelay.h"
+#include "PressButton.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -90,27 +91,9 @@ public:
         }
     }
 
-    // Presses button; a modal window that comes up (preview or message box)
-    // is handed to seen and closed. Answers whether one came up.
     bool press(QPushButton *button, const std::function<void(QWidget *)> &seen = {})
     {
-        bool opened = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            poll.stop();
-            opened = true;
-            if (seen)
-                seen(modal);
-            modal->close();
-        });
-        poll.start();
-        button->click();
-        poll.stop();
-        return opened;
+        return test::pressButton(button, seen);
     }
 
     // The text of the message box a press brings up; nullopt when the

@@ -15,6 +15,7 @@
 #include "ui/frmPrint.h"
 
 #include "DbTestSupport.h"
+#include "PressButton.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -84,27 +85,9 @@ public:
         }
     }
 
-    // Presses button; when a modal window comes up, seen runs and the
-    // window is closed. Answers whether one came up.
     bool press(QPushButton *button, const std::function<void(QWidget *)> &seen = {})
     {
-        bool opened = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            poll.stop();
-            opened = true;
-            if (seen)
-                seen(modal);
-            modal->close();
-        });
-        poll.start();
-        button->click();
-        poll.stop();
-        return opened;
+        return test::pressButton(button, seen);
     }
 
     // The main window's own pointer is the hourglass, or anything on the
