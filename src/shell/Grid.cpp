@@ -77,7 +77,9 @@ Grid::Grid(int rows, int columns, int fixedRows)
     checkNotNegative(columns, "column count");
     checkNotNegative(fixedRows, "fixed row count");
     m_columns.resize(static_cast<size_t>(columns));
-    m_rows.assign(static_cast<size_t>(rows), newRow());
+    m_texts.setColumnCount(columns);
+    m_texts.insertRows(0, rows);
+    m_rows.resize(static_cast<size_t>(rows));
     m_fixedRows = std::min(fixedRows, rows);
 }
 
@@ -93,10 +95,12 @@ void Grid::setRowCount(int rows)
         return;
     m_hiddenValid = false;
     if (rows > old) {
-        m_rows.resize(static_cast<size_t>(rows), newRow());
+        m_texts.insertRows(old, rows - old);
+        m_rows.resize(static_cast<size_t>(rows));
         notify({GridChange::Kind::RowsInserted, old, rows - 1});
         return;
     }
+    m_texts.truncate(rows);
     m_rows.resize(static_cast<size_t>(rows));
     notify({GridChange::Kind::RowsRemoved, rows, old - 1});
     if (m_currentRow >= rows) {
@@ -117,10 +121,10 @@ void Grid::setColumnCount(int columns)
         return;
     const auto size = static_cast<size_t>(columns);
     m_columns.resize(size);
+    m_texts.setColumnCount(columns);
     for (Row &row : m_rows) {
-        row.cells.resize(size);
-        if (!row.backgrounds.empty())
-            row.backgrounds.resize(size);
+        if (row.extras && !row.extras->backgrounds.empty())
+            row.extras->backgrounds.resize(size);
     }
     if (columns > old) {
         notify({GridChange::Kind::ColumnsInserted, -1, -1, old, columns - 1});
@@ -149,13 +153,13 @@ void Grid::setFixedRowCount(int rows)
 QString Grid::text(int row, int column) const
 {
     checkCell(row, column);
-    return m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
+    return m_texts.text(row, column);
 }
 
 void Grid::setText(int row, int column, const QString &text)
 {
     checkCell(row, column);
-    m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = text;
+    m_texts.setText(row, column, text);
     notify({GridChange::Kind::CellsChanged, row, row, column, column});
 }
 
@@ -181,12 +185,8 @@ void Grid::insertRow(int row, const QString &line)
         throw Failure(
             FailureCode::SubscriptOutOfRange,
             QStringLiteral("Cannot insert row %1 into a grid of %2 rows").arg(row).arg(rowCount()));
-    Row added = newRow();
-    const QStringList pieces = line.split(m_columnSeparator);
-    const auto used = std::min(added.cells.size(), static_cast<size_t>(pieces.size()));
-    for (size_t i = 0; i < used; ++i)
-        added.cells[i] = pieces.at(static_cast<qsizetype>(i));
-    m_rows.insert(m_rows.begin() + row, std::move(added));
+    m_texts.insertLine(row, line, m_columnSeparator);
+    m_rows.insert(m_rows.begin() + row, Row());
     m_hiddenValid = false;
     notify({GridChange::Kind::RowsInserted, row, row});
     if (m_currentRow >= row) {
@@ -204,7 +204,7 @@ int Grid::findRow(const QString &text, int column, int fromRow) const
                           .arg(fromRow)
                           .arg(rowCount()));
     for (int row = fromRow; row < rowCount(); ++row) {
-        if (m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] == text)
+        if (m_texts.holds(row, column, text))
             return row;
     }
     return -1;
@@ -229,7 +229,7 @@ void Grid::setColumnTitles(const QString &titles)
             title.remove(0, 1);
         m_columns[static_cast<size_t>(i)].alignment = alignment;
         if (m_fixedRows > 0)
-            m_rows.front().cells[static_cast<size_t>(i)] = title;
+            m_texts.setText(0, static_cast<int>(i), title);
     }
     if (m_fixedRows > 0)
         notify({GridChange::Kind::CellsChanged, 0, 0, 0, columnCount() - 1});
@@ -284,8 +284,8 @@ void Grid::autoSizeColumns(int firstColumn, int lastColumn)
         std::swap(firstColumn, lastColumn);
     for (int column = firstColumn; column <= lastColumn; ++column) {
         int widest = 0;
-        for (const Row &row : m_rows)
-            widest = std::max(widest, textWidth(row.cells[static_cast<size_t>(column)]));
+        for (int row = 0; row < rowCount(); ++row)
+            widest = std::max(widest, textWidth(m_texts.text(row, column)));
         m_columns[static_cast<size_t>(column)].width = widest + kAutoSizeMargin;
     }
     notifyLayoutChanged();
@@ -328,13 +328,15 @@ void Grid::setCurrentCell(int row, int column)
 QString Grid::rowTag(int row) const
 {
     checkRow(row);
-    return m_rows[static_cast<size_t>(row)].tag;
+    const Row &r = m_rows[static_cast<size_t>(row)];
+    return r.extras ? r.extras->tag : QString();
 }
 
 void Grid::setRowTag(int row, const QString &tag)
 {
     checkRow(row);
-    m_rows[static_cast<size_t>(row)].tag = tag;
+    if (!tag.isEmpty() || m_rows[static_cast<size_t>(row)].extras)
+        extras(row).tag = tag;
     notifyRowsChanged(row, row);
 }
 
@@ -355,9 +357,9 @@ std::optional<int> Grid::cellBackground(int row, int column) const
 {
     checkCell(row, column);
     const Row &r = m_rows[static_cast<size_t>(row)];
-    if (r.backgrounds.empty())
+    if (!r.extras || r.extras->backgrounds.empty())
         return std::nullopt;
-    return r.backgrounds[static_cast<size_t>(column)];
+    return r.extras->backgrounds[static_cast<size_t>(column)];
 }
 
 void Grid::setCellBackground(int row1, int column1, int row2, int column2,
@@ -368,13 +370,12 @@ void Grid::setCellBackground(int row1, int column1, int row2, int column2,
     const auto [top, bottom] = std::minmax(row1, row2);
     const auto [left, right] = std::minmax(column1, column2);
     for (int row = top; row <= bottom; ++row) {
-        Row &r = m_rows[static_cast<size_t>(row)];
-        if (r.backgrounds.empty()) {
-            if (!colour)
-                continue;
-            r.backgrounds.resize(r.cells.size());
-        }
-        std::fill(r.backgrounds.begin() + left, r.backgrounds.begin() + right + 1, colour);
+        const Row &r = m_rows[static_cast<size_t>(row)];
+        if (!colour && (!r.extras || r.extras->backgrounds.empty()))
+            continue;
+        std::vector<std::optional<int>> &backgrounds = extras(row).backgrounds;
+        backgrounds.resize(m_columns.size());
+        std::fill(backgrounds.begin() + left, backgrounds.begin() + right + 1, colour);
     }
     notify({GridChange::Kind::CellsChanged, top, bottom, left, right});
 }
@@ -541,32 +542,52 @@ void Grid::notifyLayoutChanged()
 
 // --- Saving -----------------------------------------------------------------------
 
+void Grid::appendCsvLine(QString &csv, int row) const
+{
+    for (int column = 0; column < columnCount(); ++column) {
+        if (column > 0)
+            csv += QLatin1Char(',');
+        csv += csvField(m_texts.text(row, column));
+    }
+    csv += QLatin1String("\r\n");
+}
+
 QString Grid::toCsv() const
 {
     QString csv;
-    for (const Row &row : m_rows) {
-        for (size_t column = 0; column < row.cells.size(); ++column) {
-            if (column > 0)
-                csv += QLatin1Char(',');
-            csv += csvField(row.cells[column]);
-        }
-        csv += QLatin1String("\r\n");
-    }
+    for (int row = 0; row < rowCount(); ++row)
+        appendCsvLine(csv, row);
     return csv;
 }
 
 void Grid::saveCsv(const QString &path, TextEncoding encoding) const
 {
-    writeFileAtomically(path, encodeText(toCsv(), encoding));
+    // Written in pieces of whole lines, so that a large grid is never held a
+    // second time as one text; a line's encoding does not depend on the
+    // lines around it.
+    constexpr qsizetype kPieceSize = 64 * 1024;
+    ReplacementFile file(path);
+    file.create();
+    QString piece;
+    for (int row = 0; row < rowCount(); ++row) {
+        appendCsvLine(piece, row);
+        if (piece.size() >= kPieceSize) {
+            file.write(encodeText(piece, encoding));
+            piece.resize(0);
+        }
+    }
+    file.write(encodeText(piece, encoding));
+    file.commit();
 }
 
 // --- Checks -------------------------------------------------------------------------
 
-Grid::Row Grid::newRow() const
+Grid::RowExtras &Grid::extras(int row)
 {
-    Row row;
-    row.cells.resize(m_columns.size());
-    return row;
+    std::unique_ptr<RowExtras> &extras = m_rows[static_cast<size_t>(row)].extras;
+    if (!extras)
+        extras = std::make_unique<RowExtras>();
+    return *extras;
 }
 
 void Grid::checkRow(int row) const

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "shell/Codepage.h"
+#include "shell/GridTexts.h"
 
 #include <QString>
 #include <Qt>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,7 +40,8 @@ struct GridChange
 // A rectangle of text cells, rows and columns counted from 0: the program's
 // tables, both those on screen and the hidden work tables. It holds data
 // only; a window shows it through a Qt model that listens to its change
-// notices.
+// notices. The texts are kept compactly (GridTexts), so that the export grid
+// of a long list stays small; text() makes each one a QString when asked.
 //
 // The first rows may be fixed (title) rows. The count of fixed rows never
 // exceeds the row count: cutting the rows below it lowers it, and rows added
@@ -68,12 +71,12 @@ public:
 
     // --- Shape -------------------------------------------------------------
 
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    int rowCount() const { return m_texts.rowCount(); }
     // Added rows are empty; cut rows are dropped from the end. Cutting to the
     // fixed row count keeps only the title rows; 0 removes them too.
     void setRowCount(int rows);
 
-    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    int columnCount() const { return m_texts.columnCount(); }
     // Cells keep their text as long as their column still exists.
     void setColumnCount(int columns);
 
@@ -208,12 +211,18 @@ public:
     void saveCsv(const QString &path, TextEncoding encoding) const;
 
 private:
-    struct Row
+    // What few rows carry: a tag, cell colours.
+    struct RowExtras
     {
-        std::vector<QString> cells;
+        QString tag;
         // Empty while every cell has the normal background.
         std::vector<std::optional<int>> backgrounds;
-        QString tag;
+    };
+
+    // A row's marks; its texts are in m_texts.
+    struct Row
+    {
+        std::unique_ptr<RowExtras> extras;
         int height = DefaultRowHeight;
         int outlineLevel = -1;
         bool selected = false;
@@ -226,16 +235,18 @@ private:
         int width = DefaultColumnWidth;
     };
 
-    Row newRow() const;
+    RowExtras &extras(int row);
     void checkRow(int row) const;
     void checkColumn(int column) const;
     void checkCell(int row, int column) const;
     static void checkNotNegative(int value, const char *what);
+    void appendCsvLine(QString &csv, int row) const;
     void notify(const GridChange &change);
     void notifyRowsChanged(int firstRow, int lastRow);
     void notifyLayoutChanged();
     void updateHiddenRows() const;
 
+    GridTexts m_texts;
     std::vector<Row> m_rows;
     std::vector<Column> m_columns;
     int m_fixedRows = 1;

@@ -281,6 +281,12 @@ QString SettingsStore::read(const QString &application, const QString &section, 
 void SettingsStore::write(const QString &application, const QString &section, const QString &key,
                           const QString &value)
 {
+    write(application, section, {{key, value}});
+}
+
+void SettingsStore::write(const QString &application, const QString &section,
+                          const std::vector<std::pair<QString, QString>> &keysAndValues)
+{
     const QFileInfo info(m_path);
     ensurePrivateFolder(info.absolutePath());
 
@@ -301,7 +307,8 @@ void SettingsStore::write(const QString &application, const QString &section, co
         file.close();
     }
 
-    setValue(doc, sectionName(application, section), key, value);
+    for (const auto &[key, value] : keysAndValues)
+        setValue(doc, sectionName(application, section), key, value);
 
     writeFileAtomically(m_path, serialize(doc), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -316,6 +323,12 @@ void WriteSetting(const QString &application, const QString &section, const QStr
                   const QString &value)
 {
     SettingsStore().write(application, section, key, value);
+}
+
+void WriteSettings(const QString &application, const QString &section,
+                   const std::vector<std::pair<QString, QString>> &keysAndValues)
+{
+    SettingsStore().write(application, section, keysAndValues);
 }
 
 } // namespace rzt

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace rzt {
@@ -42,6 +43,10 @@ public:
     // previous file then stays as it was.
     void write(const QString &application, const QString &section, const QString &key,
                const QString &value);
+    // Stores several texts of one section with one replacement of the file:
+    // all of them reach the store, or none does.
+    void write(const QString &application, const QString &section,
+               const std::vector<std::pair<QString, QString>> &keysAndValues);
 
     static QString encode(const QString &text, const QString &alsoEscaped = {});
     static QString decode(const QString &text);
@@ -55,5 +60,7 @@ QString ReadSetting(const QString &application, const QString &section, const QS
                     const QString &defaultValue = {});
 void WriteSetting(const QString &application, const QString &section, const QString &key,
                   const QString &value);
+void WriteSettings(const QString &application, const QString &section,
+                   const std::vector<std::pair<QString, QString>> &keysAndValues);
 
 } // namespace rzt

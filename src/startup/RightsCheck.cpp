@@ -79,9 +79,11 @@ bool SetRight(const QString &programName, QString &reason, ButtonHost *window)
 #endif
             g.gGrpID = ReadSetting(kSys, kId, QStringLiteral("GrpID"));
             g.gUserID = ReadSetting(kSys, kId, QStringLiteral("UserID"));
-            WriteSetting(kSys, kId, kMenuKey, QString());
-            WriteSetting(kSys, kId, QStringLiteral("GrpID"), QString());
-            WriteSetting(kSys, kId, QStringLiteral("UserID"), QString());
+            // The hand-over is used up: the three values go in one write.
+            WriteSettings(kSys, kId,
+                          {{kMenuKey, QString()},
+                           {QStringLiteral("GrpID"), QString()},
+                           {QStringLiteral("UserID"), QString()}});
 
             if (!ConnectADO(g.gIDMenuCntStr, menu)) {
                 g.gMsg = IDMSG(QStringLiteral("Connect_IDMENU_Fail")) + QStringLiteral("\r\n")

@@ -184,7 +184,7 @@ void fmRZT0301::buildBands()
     tabPage->addTab(buildCriteriaTab(), QStringLiteral("營收彙總"));
     tabPage->addTab(buildYearTab(), QStringLiteral("年營收統計"));
     // The work tables the reports fill are never shown: the tab is empty.
-    auto *dataTab = new QWidget;
+    auto *dataTab = new QWidget(this);
     dataTab->setObjectName(QStringLiteral("tabDataView"));
     tabPage->addTab(dataTab, QStringLiteral("資料檢視"));
     tabPage->addTab(buildSpecialTab(), QStringLiteral("特別報表"));
@@ -249,7 +249,7 @@ QPushButton *fmRZT0301::reportButton(const QString &name, const QString &text)
 
 QWidget *fmRZT0301::buildCriteriaTab()
 {
-    auto *tab = new QWidget;
+    auto *tab = new QWidget(this);
     tab->setObjectName(QStringLiteral("tabRevenue"));
     auto *layout = new QVBoxLayout(tab);
 
@@ -312,7 +312,7 @@ QWidget *fmRZT0301::buildCriteriaTab()
 
 QWidget *fmRZT0301::buildYearTab()
 {
-    auto *tab = new QWidget;
+    auto *tab = new QWidget(this);
     tab->setObjectName(QStringLiteral("tabYear"));
     auto *layout = new QVBoxLayout(tab);
     auto *year = new QHBoxLayout;
@@ -339,7 +339,7 @@ QWidget *fmRZT0301::buildYearTab()
 
 QWidget *fmRZT0301::buildSpecialTab()
 {
-    auto *tab = new QWidget;
+    auto *tab = new QWidget(this);
     tab->setObjectName(QStringLiteral("tabSpecial"));
     auto *layout = new QVBoxLayout(tab);
     cmdMVP_DOTKList

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 namespace rzt {
@@ -484,6 +485,135 @@ TEST(GridSizes, AutoSizeTakesTheLongestLineOfEveryRowAndCountsWideCharactersTwic
     EXPECT_EQ(blank.columnWidth(0), 120);
 }
 
+// --- Cell texts ------------------------------------------------------------------------------
+
+// Texts a cell must give back exactly as they were set: characters stored one
+// byte each and those that are not, control characters, surrogate pairs and
+// lone halves of them, and texts larger than any row around them.
+QStringList awkwardTexts()
+{
+    return {QString(),
+            QStringLiteral("0"),
+            QStringLiteral("155,067"),
+            QStringLiteral("營收彙總表"),
+            QString::fromUtf16(u"caf\u00e9 \u00ff\u00a0"),
+            QString(QChar(0)) + QStringLiteral("a") + QChar(0),
+            QStringLiteral("line\r\nbreak\ttab"),
+            QString::fromUtf16(u"\U0001F600 \U00020000"),
+            QString(QChar(0xD800)),
+            QString(QChar(0xDC00)) + QStringLiteral("x"),
+            QString::fromUtf16(u"\uFFFE\uFFFF"),
+            QStringLiteral("a|b;c#d"),
+            QString(5000, QChar(0x4E00)),
+            QString(70000, QLatin1Char('x'))};
+}
+
+TEST(GridTexts, AwkwardTextsReadBackExactly)
+{
+    const QStringList samples = awkwardTexts();
+    Grid grid(0, int(samples.size()), 0);
+    // Every text in every column, in rows written one way or another: whole
+    // lines (where the text holds no separator), cell by cell into the last
+    // row, and over the cells of an earlier row.
+    for (qsizetype shift = 0; shift < samples.size(); ++shift) {
+        QStringList line;
+        for (qsizetype column = 0; column < samples.size(); ++column) {
+            const QString &text = samples[(column + shift) % samples.size()];
+            line << (text.contains(QLatin1Char('|')) ? QString() : text);
+        }
+        grid.appendRow(line.join(QLatin1Char('|')));
+        EXPECT_EQ(rowTexts(grid, grid.rowCount() - 1), line);
+    }
+    for (int row = 0; row < grid.rowCount(); ++row)
+        for (int column = 0; column < grid.columnCount(); ++column)
+            grid.setText(row, column, samples[(column + 2 * row + 1) % samples.size()]);
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        for (int column = 0; column < grid.columnCount(); ++column) {
+            const QString &expected = samples[(column + 2 * row + 1) % samples.size()];
+            ASSERT_EQ(grid.text(row, column), expected) << "row " << row << ", column " << column;
+            EXPECT_EQ(grid.findRow(expected, column, row), row);
+        }
+    }
+    // A text found only where it stands exactly, whatever its characters.
+    Grid pair(0, 1, 0);
+    pair.appendRow(QString::fromUtf16(u"\u00e9t\u00e9"));
+    pair.appendRow(QString::fromUtf16(u"\u4e00t\u00e9"));
+    EXPECT_EQ(pair.findRow(QString::fromUtf16(u"\u4e00t\u00e9"), 0), 1);
+    EXPECT_EQ(pair.findRow(QStringLiteral("ete"), 0), -1);
+    EXPECT_EQ(pair.findRow(QString::fromUtf16(u"\u00e9t\u00e9 "), 0), -1);
+}
+
+// Random edits and shape changes, each checked against a plain table of
+// strings: texts that grow, shrink or change their kind in rows old and new,
+// rows inserted and cut, columns dropped and added, and enough rewriting to
+// make the grid reclaim the space old texts took.
+TEST(GridTexts, EditsAndShapeChangesAgreeWithAPlainTable)
+{
+    const QStringList samples = awkwardTexts();
+    std::mt19937 random(20240301);
+    const auto pick
+        = [&](int below) { return int(std::uniform_int_distribution<int>(0, below - 1)(random)); };
+    const auto sample = [&] {
+        const QString &text = samples[pick(int(samples.size()))];
+        return text.size() > 1000 ? text.left(pick(3000)) : text;
+    };
+
+    Grid grid(0, 4, 0);
+    std::vector<QStringList> table;
+    int columns = 4;
+    const auto lineOf = [&](QStringList &cells) {
+        QStringList pieces;
+        for (int i = pick(columns + 2); i > 0; --i)
+            pieces << QString(sample()).remove(QLatin1Char('|'));
+        cells = pieces.mid(0, columns);
+        while (cells.size() < columns)
+            cells << QString();
+        return pieces.isEmpty() ? QString() : pieces.join(QLatin1Char('|'));
+    };
+
+    for (int step = 0; step < 4000; ++step) {
+        const int rows = int(table.size());
+        const int action = pick(100);
+        if (action < 55 && rows > 0 && columns > 0) {
+            const int row = pick(rows);
+            const int column = pick(columns);
+            const QString text = sample();
+            grid.setText(row, column, text);
+            table[size_t(row)][column] = text;
+        } else if (action < 75) {
+            QStringList cells;
+            const QString line = lineOf(cells);
+            grid.appendRow(line);
+            table.push_back(cells);
+        } else if (action < 85) {
+            const int row = pick(rows + 1);
+            QStringList cells;
+            const QString line = lineOf(cells);
+            grid.insertRow(row, line);
+            table.insert(table.begin() + row, cells);
+        } else if (action < 92) {
+            const int kept = rows > 40 ? pick(rows) : rows + pick(3);
+            grid.setRowCount(kept);
+            table.resize(size_t(kept), QStringList(columns, QString()));
+        } else {
+            columns = pick(7);
+            grid.setColumnCount(columns);
+            for (QStringList &cells : table) {
+                cells = cells.mid(0, columns);
+                while (cells.size() < columns)
+                    cells << QString();
+            }
+        }
+        ASSERT_EQ(grid.rowCount(), int(table.size())) << "step " << step;
+        ASSERT_EQ(grid.columnCount(), columns) << "step " << step;
+        if (step % 10 == 0 || step > 3950) {
+            for (int row = 0; row < grid.rowCount(); ++row)
+                ASSERT_EQ(rowTexts(grid, row), table[size_t(row)])
+                    << "step " << step << ", row " << row;
+        }
+    }
+}
+
 // --- Finding a row ------------------------------------------------------------------------------
 
 TEST(GridFind, FirstExactMatchFromTheStartRow)
@@ -565,6 +695,21 @@ TEST_F(GridCsvFile, Big5AndUtf8Bytes)
               QByteArray("\xA9\xB1\xA7\x4F,\xAA\xF7\xC3\x42\r\nA01,100\r\n"));
     EXPECT_EQ(test::readAll(path(QStringLiteral("utf8.csv"))),
               QByteArray("\xE5\xBA\x97\xE5\x88\xA5,\xE9\x87\x91\xE9\xA1\x8D\r\nA01,100\r\n"));
+}
+
+// A grid larger than the pieces the file is written in: the file holds what
+// encoding the whole text at once gives.
+TEST_F(GridCsvFile, ALargeGridIsWrittenAsTheWholeTextEncodes)
+{
+    Grid large(0, 3, 0);
+    for (int row = 0; row < 6000; ++row)
+        large.appendRow(
+            QStringLiteral("營業%1|\"%2\", 元|%3\r\n").arg(row).arg(row * 7).arg(row % 13));
+    for (const TextEncoding encoding : {TextEncoding::Big5, TextEncoding::Utf8}) {
+        const QString target = path(QStringLiteral("large.csv"));
+        large.saveCsv(target, encoding);
+        EXPECT_EQ(test::readAll(target), encodeText(large.toCsv(), encoding));
+    }
 }
 
 TEST_F(GridCsvFile, SavingReplacesTheWholeFile)

@@ -24,3 +24,16 @@ TEST(InstanceGuard, OnlyOneCopyHoldsTheLockUntilItEnds)
     InstanceGuard later(name);
     EXPECT_TRUE(later.acquire());
 }
+
+TEST(InstanceGuard, AFileLeftByACopyThatDiedIsTakenOver)
+{
+    const QString name = QStringLiteral("rzt-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString path = InstanceGuard::lockPath(name);
+    test::writeAll(path, "4242\nrzt0301\n");
+    {
+        InstanceGuard guard(name);
+        EXPECT_TRUE(guard.acquire());
+        EXPECT_FALSE(InstanceGuard(name).acquire());
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}

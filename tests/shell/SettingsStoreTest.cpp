@@ -83,6 +83,13 @@ TEST_F(SettingsStoreTest, OverwritesInPlaceAndKeepsTheStoredNames)
     store.write(QStringLiteral("sys"), QStringLiteral("id"), QStringLiteral("userid"), QString());
 
     EXPECT_EQ(test::readAll(path), QByteArray("[SYS\\ID]\nUserID=\nGrpID=g\n"));
+
+    // Several values of one section in one write land as one write each would.
+    store.write(QStringLiteral("sys"), QStringLiteral("ID"),
+                {{QStringLiteral("GRPID"), QString()},
+                 {QStringLiteral("APID"), QStringLiteral("QM3")},
+                 {QStringLiteral("UserID"), QStringLiteral("b")}});
+    EXPECT_EQ(test::readAll(path), QByteArray("[SYS\\ID]\nUserID=b\nGrpID=\nAPID=QM3\n"));
 }
 
 // A file shared with the suite's other programs, written by hand or by
