@@ -59,10 +59,11 @@ bool writeNewWorkbook(const QString &labelText, bool counted, const Grid &grid,
 
     ExportTarget target(fileName);
     WorkbookWriter book;
-    bool created = false;
-    if (!trap(currentLabel, ShowErrMsg, [&] { created = target.create(); }))
-        return false; // a target that must not be replaced
-    if (!created || !book.open(target.temporaryPath(), fileName)) {
+    bool opened = false;
+    if (!trap(currentLabel, ShowErrMsg,
+              [&] { opened = target.create() && book.open(target.temporaryPath(), fileName); }))
+        return false; // a target that must not be replaced, or no workbook library
+    if (!opened) {
         reportUnopenable(fileName);
         return false;
     }
@@ -223,7 +224,11 @@ bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileNa
 
     userInterface().processEvents();
     XlsxTemplate book;
-    if (!book.open(target.temporaryPath())) {
+    bool opened = false;
+    if (!trap(label(window, "Save2SampleXLS"), ShowErrMsg,
+              [&] { opened = book.open(target.temporaryPath()); }))
+        return false;
+    if (!opened) {
         reportUnopenable(fileName);
         return false;
     }

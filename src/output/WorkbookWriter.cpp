@@ -2,12 +2,10 @@
 
 #include "shell/Text.h"
 
+#include "output/WorkbookLibraries.h"
 #include "shell/Failure.h"
 
 #include <QFile>
-
-#include <xlsxwriter.h>
-#include <zip.h>
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -18,8 +16,9 @@ namespace {
 
 [[noreturn]] void throwWorkbookFailure(const QString &what, lxw_error error)
 {
-    throw Failure(FailureCode::FileAccess,
-                  QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(error))));
+    throw Failure(
+        FailureCode::FileAccess,
+        QStringLiteral("%1: %2").arg(what, QString::fromUtf8(xlsxWriter().lxw_strerror(error))));
 }
 
 // The number (from 1) of the last row that the first sheet of the workbook
@@ -28,28 +27,29 @@ namespace {
 qint64 lastRowOfFirstSheet(const QByteArray &path, const QString &name)
 {
     int error = 0;
-    zip_t *archive = zip_open(path.constData(), ZIP_RDONLY, &error);
+    zip_t *archive = libzip().zip_open(path.constData(), ZIP_RDONLY, &error);
     if (!archive)
         throw Failure(FailureCode::FileAccess,
                       QStringLiteral("Cannot read back %1: it is no complete workbook").arg(name));
-    const auto closeArchive = qScopeGuard([&] { zip_discard(archive); });
-    zip_file_t *sheet = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0);
+    const auto closeArchive = qScopeGuard([&] { libzip().zip_discard(archive); });
+    zip_file_t *sheet = libzip().zip_fopen(archive, "xl/worksheets/sheet1.xml", 0);
     if (!sheet)
         throw Failure(FailureCode::FileAccess,
                       QStringLiteral("Cannot read back %1: it has no sheet").arg(name));
-    const auto closeSheet = qScopeGuard([&] { zip_fclose(sheet); });
+    const auto closeSheet = qScopeGuard([&] { libzip().zip_fclose(sheet); });
 
     static const QByteArray marker = QByteArrayLiteral("<row r=\"");
     qint64 last = 0;
     QByteArray pending;
     char chunk[64 * 1024];
     for (;;) {
-        const zip_int64_t n = zip_fread(sheet, chunk, sizeof chunk);
+        const zip_int64_t n = libzip().zip_fread(sheet, chunk, sizeof chunk);
         if (n < 0)
-            throw Failure(
-                FailureCode::FileAccess,
-                QStringLiteral("Cannot read back %1: %2")
-                    .arg(name, QString::fromUtf8(zip_error_strerror(zip_file_get_error(sheet)))));
+            throw Failure(FailureCode::FileAccess,
+                          QStringLiteral("Cannot read back %1: %2")
+                              .arg(name,
+                                   QString::fromUtf8(libzip().zip_error_strerror(
+                                       libzip().zip_file_get_error(sheet)))));
         if (n == 0)
             break;
         pending.append(chunk, static_cast<qsizetype>(n));
@@ -108,7 +108,7 @@ bool WorkbookWriter::open(const QString &path, const QString &shownName)
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE; // no size limit on the parts of a large sheet
-    m_workbook = workbook_new_opt(m_path.constData(), &options);
+    m_workbook = xlsxWriter().workbook_new_opt(m_path.constData(), &options);
     return m_workbook != nullptr;
 }
 
@@ -117,10 +117,10 @@ void WorkbookWriter::addSheet(const QString &name)
     if (!m_workbook)
         throw Failure(FailureCode::ObjectNotSet, QStringLiteral("The workbook is not open"));
     const QByteArray utf8 = name.toUtf8();
-    const lxw_error error = workbook_validate_sheet_name(m_workbook, utf8.constData());
+    const lxw_error error = xlsxWriter().workbook_validate_sheet_name(m_workbook, utf8.constData());
     if (error != LXW_NO_ERROR)
         throwWorkbookFailure(QStringLiteral("Cannot add the sheet %1").arg(name), error);
-    m_sheet = workbook_add_worksheet(m_workbook, utf8.constData());
+    m_sheet = xlsxWriter().workbook_add_worksheet(m_workbook, utf8.constData());
     if (!m_sheet)
         throw Failure(FailureCode::FileAccess, QStringLiteral("Cannot add the sheet %1").arg(name));
 }
@@ -145,9 +145,9 @@ void WorkbookWriter::writeText(int row, int column, QStringView text)
     *end = '\0';
     if (!text.isEmpty())
         m_lastRow = std::max(m_lastRow, row);
-    const lxw_error error
-        = worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row),
-                                 static_cast<lxw_col_t>(column), m_utf8.constData(), nullptr);
+    const lxw_error error = xlsxWriter().worksheet_write_string(
+        m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), m_utf8.constData(),
+        nullptr);
     if (error != LXW_NO_ERROR)
         throwWorkbookFailure(QStringLiteral("Cannot write the cell of row %1, column %2")
                                  .arg(row + 1)
@@ -163,7 +163,7 @@ void WorkbookWriter::close()
     m_workbook = nullptr;
     m_sheet = nullptr;
     // Frees the workbook whatever the outcome.
-    const lxw_error error = workbook_close(workbook);
+    const lxw_error error = xlsxWriter().workbook_close(workbook);
     if (error != LXW_NO_ERROR)
         throwWorkbookFailure(QStringLiteral("Cannot write %1").arg(m_shownName), error);
     // The library does not check the writes of its own temporary files: a
@@ -180,7 +180,7 @@ void WorkbookWriter::close()
 void WorkbookWriter::discard()
 {
     if (m_workbook)
-        lxw_workbook_free(m_workbook);
+        xlsxWriter().lxw_workbook_free(m_workbook);
     m_workbook = nullptr;
     m_sheet = nullptr;
 }

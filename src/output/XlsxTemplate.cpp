@@ -1,5 +1,6 @@
 #include "output/XlsxTemplate.h"
 
+#include "output/WorkbookLibraries.h"
 #include "output/WorkbookWriter.h"
 #include "shell/Failure.h"
 
@@ -8,7 +9,6 @@
 #include <QTemporaryFile>
 
 #include <pugixml.hpp>
-#include <zip.h>
 
 #include <algorithm>
 #include <cstring>
@@ -225,17 +225,17 @@ struct XlsxTemplate::Private
     int rowsAdded = 0;
     int widestRow = 0;
 
-    QString errorText() const { return QString::fromUtf8(zip_strerror(archive)); }
+    QString errorText() const { return QString::fromUtf8(libzip().zip_strerror(archive)); }
 
     QByteArray readPart(const QString &part, zip_int64_t *index = nullptr) const
     {
         const QByteArray name = part.toUtf8();
-        const zip_int64_t i = zip_name_locate(archive, name.constData(), ZIP_FL_NOCASE);
+        const zip_int64_t i = libzip().zip_name_locate(archive, name.constData(), ZIP_FL_NOCASE);
         if (i < 0)
             throwBadWorkbook(QStringLiteral("%1 has no part %2").arg(path, part));
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0
+        libzip().zip_stat_init(&stat);
+        if (libzip().zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0
             || !(stat.valid & ZIP_STAT_SIZE))
             throwBadWorkbook(
                 QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
@@ -247,13 +247,13 @@ struct XlsxTemplate::Private
                     .arg(part, path)
                     .arg(stat.size / (1024 * 1024))
                     .arg(kMaxPartBytes / (1024 * 1024)));
-        zip_file_t *file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        zip_file_t *file = libzip().zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
         if (!file)
             throwBadWorkbook(
                 QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
         QByteArray bytes(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-        const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
-        zip_fclose(file);
+        const zip_int64_t read = libzip().zip_fread(file, bytes.data(), stat.size);
+        libzip().zip_fclose(file);
         if (read != static_cast<zip_int64_t>(stat.size))
             throwBadWorkbook(
                 QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
@@ -346,7 +346,7 @@ bool XlsxTemplate::open(const QString &path)
     d = std::make_unique<Private>();
     d->path = path;
     int error = 0;
-    d->archive = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    d->archive = libzip().zip_open(QFile::encodeName(path).constData(), 0, &error);
     return d->archive != nullptr;
 }
 
@@ -547,17 +547,18 @@ void XlsxTemplate::save()
         throwBadWorkbook(
             QStringLiteral("Cannot write a temporary file: %1").arg(part.errorString()));
 
-    zip_source_t *source
-        = zip_source_file(d->archive, QFile::encodeName(part.fileName()).constData(), 0, -1);
+    zip_source_t *source = libzip().zip_source_file(
+        d->archive, QFile::encodeName(part.fileName()).constData(), 0, -1);
     if (!source)
         throwBadWorkbook(
             QStringLiteral("Cannot add the sheet to %1: %2").arg(d->path, d->errorText()));
-    if (zip_file_replace(d->archive, static_cast<zip_uint64_t>(d->sheetIndex), source, 0) != 0) {
-        zip_source_free(source);
+    if (libzip().zip_file_replace(d->archive, static_cast<zip_uint64_t>(d->sheetIndex), source, 0)
+        != 0) {
+        libzip().zip_source_free(source);
         throwBadWorkbook(
             QStringLiteral("Cannot add the sheet to %1: %2").arg(d->path, d->errorText()));
     }
-    if (zip_close(d->archive) != 0)
+    if (libzip().zip_close(d->archive) != 0)
         throwBadWorkbook(QStringLiteral("Cannot write %1: %2").arg(d->path, d->errorText()));
     d->archive = nullptr;
     d->rows.reset();
@@ -566,7 +567,7 @@ void XlsxTemplate::save()
 void XlsxTemplate::discard()
 {
     if (d && d->archive) {
-        zip_discard(d->archive);
+        libzip().zip_discard(d->archive);
         d->archive = nullptr;
     }
 }
