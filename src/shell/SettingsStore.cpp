@@ -1,12 +1,12 @@
 #include "shell/SettingsStore.h"
 
 #include "shell/Failure.h"
+#include "shell/FileLock.h"
 #include "shell/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace rzt {
 
@@ -290,8 +290,7 @@ void SettingsStore::write(const QString &application, const QString &section,
     const QFileInfo info(m_path);
     ensurePrivateFolder(info.absolutePath());
 
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
+    FileLock lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockTimeoutMs))
         throw Failure(
             FailureCode::FileAccess,
