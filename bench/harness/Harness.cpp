@@ -7,7 +7,6 @@
 #include <QTemporaryFile>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,10 +42,15 @@ QString errorLog()
     return file.fileName();
 }
 
-// Runs one process and answers its time and peak memory.
+constexpr int kPeakFd = 4;
+
+// Runs one process and answers its time and peak memory. The process is the
+// child of rzt_bench_spawn, which reports the child's peak through a pipe.
 Sample runProcess(const Process &process)
 {
     std::vector<QByteArray> storage;
+    storage.push_back(QByteArrayLiteral(RZT_BENCH_SPAWN));
+    storage.push_back(QByteArray::number(kPeakFd));
     storage.push_back(QFile::encodeName(process.program));
     for (const QString &argument : process.arguments)
         storage.push_back(argument.toUtf8());
@@ -63,6 +67,9 @@ Sample runProcess(const Process &process)
 
     int seconds[2] = {-1, -1};
     if (process.selfTimed && pipe2(seconds, O_CLOEXEC) != 0)
+        fail(QStringLiteral("pipe failed"));
+    int peak[2] = {-1, -1};
+    if (pipe2(peak, O_CLOEXEC) != 0)
         fail(QStringLiteral("pipe failed"));
 
     // The child must not write out what this process still holds.
@@ -83,8 +90,13 @@ Sample runProcess(const Process &process)
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        // Out of the way of the fixed numbers first, so that neither dup2
+        // below overwrites the other's source.
+        const int peakWrite = fcntl(peak[1], F_DUPFD_CLOEXEC, 10);
+        const int secondsWrite = process.selfTimed ? fcntl(seconds[1], F_DUPFD_CLOEXEC, 10) : -1;
+        dup2(peakWrite, kPeakFd); // dup2 clears close-on-exec
         if (process.selfTimed) {
-            dup2(seconds[1], kSecondsFd); // dup2 clears close-on-exec
+            dup2(secondsWrite, kSecondsFd);
             setenv(kSecondsVariable, "3", 1);
         } else {
             unsetenv(kSecondsVariable);
@@ -94,13 +106,21 @@ Sample runProcess(const Process &process)
     }
     if (process.selfTimed)
         close(seconds[1]);
+    close(peak[1]);
     int status = 0;
-    rusage usage {};
-    const pid_t reaped = wait4(pid, &status, 0, &usage);
+    const pid_t reaped = waitpid(pid, &status, 0);
     Sample sample;
     sample.seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    sample.peakKiB = usage.ru_maxrss;
+    QByteArray peakText;
+    {
+        char buffer[64];
+        ssize_t n = 0;
+        while ((n = read(peak[0], buffer, sizeof buffer)) > 0)
+            peakText.append(buffer, n);
+        close(peak[0]);
+    }
+    sample.peakKiB = peakText.trimmed().toLong();
     QByteArray reported;
     if (process.selfTimed) {
         char buffer[64];

@@ -10,7 +10,8 @@
 
 // The benchmarks' common frame: a measure compares this program with its
 // floor, the least work that gives the same result. Both sides are whole
-// processes, started with fork and exec and reaped with wait4, run in
+// processes, each started by the small rzt_bench_spawn (fork, exec, wait4,
+// so its peak memory is its own and not the harness's), run in
 // alternated order (the side that goes first swaps every round) over a
 // number of rounds after one warm-up run of each. Each measure ends in one
 // machine-readable row on standard output that scripts/bench gathers into
@@ -25,7 +26,7 @@ struct Process
     std::map<QString, QString> environment; // set on top of the bench's own
     QString input; // file for standard input; /dev/null when empty
     // The process times the part that matters itself and reports it with
-    // reportSeconds(); otherwise its wall time from fork to wait4 counts.
+    // reportSeconds(); otherwise its wall time from start to end counts.
     bool selfTimed = false;
 };
 

@@ -1,9 +1,9 @@
 // Writing the export grid of a large list report as a new workbook, against
 // libxlsxwriter alone writing the same cells in its constant-memory mode:
 // the floor for this workbook format. Each side is a process of its own
-// (rzt_export_bench --side program|raw) that first holds the cells (the
-// program in its export grid, the floor as UTF-8 strings) and then times
-// the writing; its peak memory is the whole process's. The goal is a peak
+// (rzt_export_bench --side program|raw): the program first fills its
+// export grid as a report does and then times the writing; the floor makes
+// each cell's text as it writes it. The peak memory is the whole process's. The goal is a peak
 // of at most 1.5 times the floor's for 120,000 rows x 13 cells (--quick:
 // 12,000 rows).
 //
@@ -21,8 +21,7 @@
 
 #include <xlsxwriter.h>
 
-#include <string>
-#include <vector>
+#include <cstdio>
 
 namespace {
 
@@ -63,16 +62,12 @@ double program(int rows, const QString &path)
 }
 
 // The same cells written by libxlsxwriter alone, a title row of column
-// names first as the export writes it.
+// names first as the export writes it. Each text is made just before it is
+// written and not kept, so the side's peak is the writer's own: the least a
+// process can hold to write this workbook. Its time includes making the
+// texts (plain snprintf, a small part of the writing).
 double raw(int rows, const QString &path)
 {
-    std::vector<std::string> cells;
-    cells.reserve(size_t(rows + 1) * kColumns);
-    for (int column = 0; column < kColumns; ++column)
-        cells.push_back("F" + std::to_string(column));
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < kColumns; ++column)
-            cells.push_back(cellText(row, column).toStdString());
     QElapsedTimer clock;
     clock.start();
     lxw_workbook_options options = {};
@@ -81,10 +76,39 @@ double raw(int rows, const QString &path)
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *workbook = workbook_new_opt(file.constData(), &options);
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "REPORT");
-    size_t i = 0;
-    for (lxw_row_t row = 0; row <= lxw_row_t(rows); ++row)
-        for (lxw_col_t column = 0; column < kColumns; ++column)
-            worksheet_write_string(sheet, row, column, cells[i++].c_str(), nullptr);
+    char text[64];
+    for (lxw_col_t column = 0; column < kColumns; ++column) {
+        std::snprintf(text, sizeof text, "F%d", int(column));
+        worksheet_write_string(sheet, 0, column, text, nullptr);
+    }
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            switch (column) {
+            case 0:
+                std::snprintf(text, sizeof text, "A%03d", row % 40);
+                break;
+            case 1:
+                std::snprintf(text, sizeof text, "2006/03/%02d", row % 28 + 1);
+                break;
+            case 2:
+                std::snprintf(text, sizeof text, "QA%d", 10000000 + row);
+                break;
+            case 3:
+                std::snprintf(text, sizeof text, "收銀機%d", row % 7);
+                break;
+            case 4:
+                std::snprintf(text, sizeof text, "現金");
+                break;
+            case 12:
+                std::snprintf(text, sizeof text, "備註 %d", row);
+                break;
+            default:
+                std::snprintf(text, sizeof text, "%d", (row * 37 + column * 101) % 100000);
+                break;
+            }
+            worksheet_write_string(sheet, lxw_row_t(row + 1), lxw_col_t(column), text, nullptr);
+        }
+    }
     if (workbook_close(workbook) != LXW_NO_ERROR)
         rzt::bench::fail(QStringLiteral("libxlsxwriter failed"));
     return double(clock.nsecsElapsed()) / 1e9;
