@@ -50,7 +50,7 @@ int main(int argc, char **argv)
         std::perror("rzt_bench_spawn: wait4");
         return 127;
     }
-    std::dprintf(int(fd), "%ld\n", usage.ru_maxrss);
+    dprintf(int(fd), "%ld\n", usage.ru_maxrss);
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);
