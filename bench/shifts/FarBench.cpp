@@ -98,9 +98,16 @@ int main(int argc, char **argv)
         QString plan;
         bool far;
     };
+    // --plan grouped|per-day (or RZT_BENCH_PLAN): only that plan's two measures.
+    const qsizetype planAt = args.indexOf(QStringLiteral("--plan"));
+    const QString onlyPlan = planAt >= 0 && planAt + 1 < args.size()
+        ? args[planAt + 1]
+        : qEnvironmentVariable("RZT_BENCH_PLAN");
     for (const Case &c :
          {Case {QStringLiteral("grouped"), false}, Case {QStringLiteral("per-day"), false},
           Case {QStringLiteral("grouped"), true}, Case {QStringLiteral("per-day"), true}}) {
+        if (!onlyPlan.isEmpty() && c.plan != onlyPlan)
+            continue;
         Measure measure;
         measure.name = QStringLiteral("report E + PDF, %1, libpq at %2 ms, %3 plan")
                            .arg(size, c.far ? ms : QStringLiteral("0"), c.plan);

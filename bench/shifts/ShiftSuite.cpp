@@ -179,6 +179,9 @@ ShiftSuite::ShiftSuite(const Server &server, int stores, int days)
 
 ShiftSuite::~ShiftSuite()
 {
+    // A kept suite keeps its head office too, to run the program by hand.
+    if (qEnvironmentVariableIntValue("RZT_BENCH_KEEP") == 1)
+        return;
     try {
         db::Connection cnn(m_server.libpq({}));
         cnn.open();
