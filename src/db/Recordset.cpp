@@ -199,6 +199,12 @@ Recordset::Recordset(std::shared_ptr<ConnectionState> state, QSqlQuery &&query)
 void Recordset::readRow()
 {
     m_row.clear();
+    if (m_readAhead) {
+        m_onRow = m_nextAhead < m_ahead.size();
+        if (m_onRow)
+            m_row = std::move(m_ahead[m_nextAhead++]);
+        return;
+    }
     m_onRow = m_query.next();
     if (m_onRow) {
         const qsizetype count = m_types.size();
@@ -227,7 +233,29 @@ void Recordset::close()
 {
     m_onRow = false;
     m_row.clear();
+    m_ahead.clear();
+    m_nextAhead = 0;
     m_query.finish();
+}
+
+void Recordset::readAhead()
+{
+    if (m_readAhead)
+        return;
+    QList<QList<QVariant>> rows;
+    if (m_onRow) {
+        QList<QVariant> current = m_row;
+        for (readRow(); m_onRow; readRow())
+            rows.push_back(std::move(m_row));
+        m_row = std::move(current);
+        m_onRow = true;
+    }
+    readNames();
+    m_query = QSqlQuery();
+    m_state.reset();
+    m_ahead = std::move(rows);
+    m_nextAhead = 0;
+    m_readAhead = true;
 }
 
 void Recordset::checkIndex(int index) const
@@ -250,15 +278,20 @@ int Recordset::fieldType(int index) const
     return m_types.at(index);
 }
 
+void Recordset::readNames() const
+{
+    if (m_names.size() == m_types.size())
+        return;
+    m_names.clear();
+    m_names.reserve(m_types.size());
+    for (int i = 0; i < m_types.size(); ++i)
+        m_names << m_record.fieldName(i);
+}
+
 int Recordset::fieldIndex(const QString &name) const
 {
     // The names are read once, at the first look-up by name.
-    if (m_names.size() != m_types.size()) {
-        m_names.clear();
-        m_names.reserve(m_types.size());
-        for (int i = 0; i < m_types.size(); ++i)
-            m_names << m_record.fieldName(i);
-    }
+    readNames();
     for (int i = 0; i < m_names.size(); ++i) {
         if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;

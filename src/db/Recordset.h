@@ -60,6 +60,11 @@ public:
     void moveNext();
     // Ends the reading; the result is at its end afterwards.
     void close();
+    // Reads every row still to come now and lets go of the statement and
+    // of the connection's session: the recordset then answers from memory,
+    // from the current row on, and may be handed to another thread. A
+    // Failure as moveNext() would give one.
+    void readAhead();
 
     int fieldCount() const { return int(m_types.size()); }
     QString fieldName(int index) const;
@@ -84,6 +89,7 @@ private:
     Recordset(std::shared_ptr<ConnectionState> state, QSqlQuery &&query);
     void readRow();
     void checkIndex(int index) const; // a Failure for a position not in the result
+    void readNames() const; // fills m_names from the record
 
     std::shared_ptr<ConnectionState> m_state; // keeps the connection for the query
     QSqlQuery m_query;
@@ -92,6 +98,10 @@ private:
     mutable QStringList m_names; // filled at the first look-up by name
     QList<QVariant> m_row;
     bool m_onRow = false;
+    // After readAhead(): the rows after the current one, and the next of them.
+    bool m_readAhead = false;
+    QList<QList<QVariant>> m_ahead;
+    qsizetype m_nextAhead = 0;
 };
 
 } // namespace rzt::db

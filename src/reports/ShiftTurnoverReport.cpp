@@ -2,11 +2,14 @@
 
 #include "dates/DateForms.h"
 #include "db/Dialect.h"
+#include "db/HeadOffice.h"
+#include "db/ReadAhead.h"
 #include "output/PreviewDocument.h"
 #include "output/ReportPreview.h"
 #include "reports/StatementPlan.h"
 #include "reports/WorkTableLoader.h"
 #include "shell/Failure.h"
+#include "shell/GlobalSettings.h"
 #include "shell/Grid.h"
 #include "shell/Numbers.h"
 #include "shell/UserInterface.h"
@@ -16,6 +19,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -112,20 +116,36 @@ std::optional<QDate> literalDay(const QVariant &value)
     }
 }
 
-// The sums of every day of the range, from two grouped statements: the
-// sums per day and shift, and the day totals. Each figure is still one sum
-// of the database over the rows the statement of its day would sum.
-std::map<QDate, DaySales> salesOfRange(ReportRun &run, const QString &storeLiteral,
-                                       const QString &firstLiteral, const QString &lastLiteral)
+// The two grouped statements of one store over the range: the sums per day
+// and shift, and the day totals.
+QStringList rangeStatements(const QString &storeLiteral, const QString &firstLiteral,
+                            const QString &lastLiteral)
 {
-    std::map<QDate, DaySales> days;
     const QString where = QStringLiteral(" Where storeid = ") + storeLiteral
         + QStringLiteral("   and opdate >= ") + firstLiteral + QStringLiteral("   and opdate <= ")
         + lastLiteral;
-    db::Recordset rs = run.execute(
-        QStringLiteral("Select opdate , shiftid , sum(salesnet) as sumamt from possum ") + where
-        + QStringLiteral(" group by opdate , shiftid ")
-        + QStringLiteral(" order by opdate , shiftid "));
+    return {QStringLiteral("Select opdate , shiftid , sum(salesnet) as sumamt from possum ") + where
+                + QStringLiteral(" group by opdate , shiftid ")
+                + QStringLiteral(" order by opdate , shiftid "),
+            QStringLiteral("Select opdate , sum(salesnet) as sumamt from possum ") + where
+                + QStringLiteral(" group by opdate ") + QStringLiteral(" order by opdate ")};
+}
+
+// The sums of every day of the range, from the store's two grouped
+// statements (results already read ahead, or run here). Each figure is
+// still one sum of the database over the rows the statement of its day
+// would sum.
+std::map<QDate, DaySales> salesOfRange(ReportRun &run, const QStringList &statements,
+                                       std::optional<std::vector<db::Recordset>> readAhead)
+{
+    const auto result = [&](int index) {
+        if (!readAhead)
+            return run.execute(statements[index]);
+        globals().gSQL = statements[index];
+        return std::move((*readAhead)[size_t(index)]);
+    };
+    std::map<QDate, DaySales> days;
+    db::Recordset rs = result(0);
     for (; !rs.eof(); rs.moveNext()) {
         if (const std::optional<QDate> day = literalDay(rs.value(QStringLiteral("OPDate"))))
             days[*day].shifts.push_back(
@@ -133,8 +153,7 @@ std::map<QDate, DaySales> salesOfRange(ReportRun &run, const QString &storeLiter
     }
     rs.close();
 
-    rs = run.execute(QStringLiteral("Select opdate , sum(salesnet) as sumamt from possum ") + where
-                     + QStringLiteral(" group by opdate ") + QStringLiteral(" order by opdate "));
+    rs = result(1);
     for (; !rs.eof(); rs.moveNext()) {
         const std::optional<QDate> day = literalDay(rs.value(QStringLiteral("OPDate")));
         const auto found = day ? days.find(*day) : days.end();
@@ -201,6 +220,17 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
         const QStringList stores = run.storeCodes();
         const int days = static_cast<int>(first.daysTo(last)) + 1;
         const bool grouped = statementPlan() == StatementPlan::Grouped;
+        // With a database server, a second session reads the next stores'
+        // sums while this one lays out the current store's pages.
+        std::vector<QStringList> statements;
+        std::unique_ptr<db::ReadAhead> ahead;
+        if (grouped) {
+            for (const QString &store : stores)
+                statements.push_back(rangeStatements(QuotStr(store), QuotDate(run.dateB()),
+                                                     QuotDate(run.dateE())));
+            if (db::ReadAhead::worthwhile(headOfficeConnection()))
+                ahead = std::make_unique<db::ReadAhead>(headOfficeConnection(), statements);
+        }
         for (qsizetype index = 0; index < stores.size(); ++index) {
             const QString &store = stores[index];
             const QString storeLiteral = QuotStr(store);
@@ -222,8 +252,9 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
 
             std::map<QDate, DaySales> range;
             if (grouped)
-                range
-                    = salesOfRange(run, storeLiteral, QuotDate(run.dateB()), QuotDate(run.dateE()));
+                range = salesOfRange(run, statements[size_t(index)],
+                                     ahead ? ahead->take()
+                                           : std::optional<std::vector<db::Recordset>>());
 
             for (int d = 0; d < days; ++d) {
                 const QDate date = first.addDays(d);

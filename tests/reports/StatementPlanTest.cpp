@@ -567,6 +567,51 @@ TEST_P(StatementPlanTest, BothPlansGiveTheSameExportAndPages)
     }
 }
 
+// On a database server report E's grouped plan reads the stores' sums
+// ahead on a second session while it lays out the pages; a database file
+// is read on the connection itself. A temporary table of the report's
+// connection shows which session read them: it hides the head office's
+// possum from that session only.
+TEST_P(StatementPlanTest, OnAServerTheStoresSumsAreReadOnASecondSession)
+{
+    Fixture fixture;
+    fixture.first = QDate(2024, 2, 28);
+    fixture.last = QDate(2024, 3, 1);
+    fixture.stores = {QStringLiteral("S01"), QStringLiteral("S02")};
+    fixture.freeFlag = QStringLiteral("N");
+    fixture.statements = {
+        QStringLiteral("insert into shift (ShiftID, ShiftName) values ('1', '早班')"),
+        QStringLiteral("insert into possum (StoreID, OPDate, ShiftID, SalesNet) values ")
+            + QStringLiteral("('S01', %1, '1', 100), ('S02', %2, '1', 200)")
+                  .arg(dayText(QDate(2024, 2, 29)), dayText(QDate(2024, 3, 1))),
+    };
+    load(fixture);
+    cnn->execute(QStringLiteral("create temp table possum (StoreID varchar(10), OPDate date, "
+                                "ShiftID varchar(5), SalesNet decimal(14,2))"));
+    cnn->execute(QStringLiteral("insert into possum values ('S01', %1, '1', 7), ('S02', %2, '1', 9)")
+                     .arg(dayText(QDate(2024, 2, 29)), dayText(QDate(2024, 3, 1))));
+    const bool server = GetParam() != Target::Jet;
+    const Output perDay = run(ReportId::E, fixture, "per-day");
+    const Output grouped = run(ReportId::E, fixture, "grouped");
+    cnn->execute(QStringLiteral("drop table possum")); // the temporary one
+    ASSERT_EQ(perDay.outcome, RunOutcome::Produced);
+    ASSERT_EQ(grouped.outcome, RunOutcome::Produced);
+    // The day line of S01 and of S02: sales, shift total, running totals.
+    const QStringList hidden = {QStringLiteral("2024/02/29|7|7|7|7"),
+                                QStringLiteral("2024/03/01|9|9|9|9")};
+    const QStringList headOffice = {QStringLiteral("2024/02/29|100|100|100|100"),
+                                    QStringLiteral("2024/03/01|200|200|200|200")};
+    for (const QStringList *expected : {&hidden, &headOffice}) {
+        // The per-day plan always reads on the report's own session.
+        const bool perDayHas = expected == &hidden;
+        const bool groupedHas = (expected == &headOffice) == server;
+        for (const QString &line : *expected) {
+            EXPECT_EQ(perDay.lines.contains(line), perDayHas) << line.toStdString();
+            EXPECT_EQ(grouped.lines.contains(line), groupedHas) << line.toStdString();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StatementPlanTest,
                          ::testing::Values(Target::Jet, Target::PostgresLibpq,
                                            Target::PostgresOdbc),
