@@ -41,7 +41,9 @@ public:
     ReadAhead &operator=(const ReadAhead &) = delete;
 
     // The results of the next batch, one recordset a statement, or nothing
-    // when the worker could not read it.
+    // when the worker could not read it. The first call waits for the
+    // second session to open (what opening the first one cost at start-up)
+    // or to fail, then for the batch.
     std::optional<std::vector<Recordset>> take();
 
     // Whether reading ahead is worth a second session on this connection:
