@@ -47,6 +47,14 @@ QStringList contents(db::Recordset &rs)
     return out;
 }
 
+// The connection string of a SQLite file holding the rows of sums.
+QString sqliteWithSums(const QTemporaryDir &folder)
+{
+    const QString file = folder.filePath(QStringLiteral("HQ.db"));
+    test::makeSqliteFile(file, kTable + u';' + kRows.join(u';'));
+    return QStringLiteral("Provider=SQLite;Data Source=") + file;
+}
+
 class ReadAheadTest : public ::testing::TestWithParam<Target>
 {
 protected:
@@ -141,9 +149,7 @@ TEST(ReadAheadOpenTest, AConnectionThatCannotBeOpenedReadsNothing)
 TEST(ReadAheadOpenTest, GoingEarlyLeavesNothingHeldOnTheDatabase)
 {
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("HQ.db"));
-    test::makeSqliteFile(file, kTable + u';' + kRows.join(u';'));
-    db::Connection cnn(QStringLiteral("Provider=SQLite;Data Source=") + file);
+    db::Connection cnn(sqliteWithSums(folder));
     cnn.open();
     {
         std::vector<QStringList> batches(200, {QStringLiteral("select * from sums")});
@@ -159,9 +165,7 @@ TEST(ReadAheadOpenTest, GoingEarlyLeavesNothingHeldOnTheDatabase)
 TEST(RecordsetReadAheadTest, RowsReadAheadOutliveTheSession)
 {
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("HQ.db"));
-    test::makeSqliteFile(file, kTable + u';' + kRows.join(u';'));
-    db::Connection cnn(QStringLiteral("Provider=SQLite;Data Source=") + file);
+    db::Connection cnn(sqliteWithSums(folder));
     cnn.open();
     db::Recordset expected = cnn.execute(QStringLiteral("select * from sums order by id"));
     const QStringList want = contents(expected);
