@@ -144,21 +144,30 @@ std::map<QDate, DaySales> salesOfRange(ReportRun &run, const QStringList &statem
         globals().gSQL = statements[index];
         return std::move((*readAhead)[size_t(index)]);
     };
+    // The fields are looked up by name once a statement, not once a row.
     std::map<QDate, DaySales> days;
     db::Recordset rs = result(0);
-    for (; !rs.eof(); rs.moveNext()) {
-        if (const std::optional<QDate> day = literalDay(rs.value(QStringLiteral("OPDate"))))
-            days[*day].shifts.push_back(
-                {rs.text(QStringLiteral("ShiftID")), fieldNumber(rs, QStringLiteral("SumAmt"))});
+    if (!rs.eof()) {
+        const int opDate = rs.fieldIndex(QStringLiteral("OPDate"));
+        const int shiftId = rs.fieldIndex(QStringLiteral("ShiftID"));
+        const int sumAmt = rs.fieldIndex(QStringLiteral("SumAmt"));
+        for (; !rs.eof(); rs.moveNext()) {
+            if (const std::optional<QDate> day = literalDay(rs.value(opDate)))
+                days[*day].shifts.push_back({rs.text(shiftId), leadingNumber(rs.text(sumAmt))});
+        }
     }
     rs.close();
 
     rs = result(1);
-    for (; !rs.eof(); rs.moveNext()) {
-        const std::optional<QDate> day = literalDay(rs.value(QStringLiteral("OPDate")));
-        const auto found = day ? days.find(*day) : days.end();
-        if (found != days.end())
-            found->second.total = fieldNumber(rs, QStringLiteral("SumAmt"));
+    if (!rs.eof()) {
+        const int opDate = rs.fieldIndex(QStringLiteral("OPDate"));
+        const int sumAmt = rs.fieldIndex(QStringLiteral("SumAmt"));
+        for (; !rs.eof(); rs.moveNext()) {
+            const std::optional<QDate> day = literalDay(rs.value(opDate));
+            const auto found = day ? days.find(*day) : days.end();
+            if (found != days.end())
+                found->second.total = leadingNumber(rs.text(sumAmt));
+        }
     }
     return days;
 }
@@ -259,7 +268,8 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
             for (int d = 0; d < days; ++d) {
                 const QDate date = first.addDays(d);
                 const QString day = date.toString(QStringLiteral("yyyy/MM/dd"));
-                QString line = DBDateDisp(day);
+                const QString shown = DBDateDisp(day);
+                QString line = shown;
                 for (int s = 0; s < shiftCount; ++s)
                     shifts.setText(s, kDaySales, QString());
 
@@ -291,7 +301,7 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
                         line += u'|' + shifts.text(s, kRunningTotal);
                     line += u'|' + plainNumber(storeTotal) + u';';
                 }
-                userInterface().reportStep(store + u' ' + DBDateDisp(day));
+                userInterface().reportStep(store + u' ' + shown);
                 run.addRow(line, kTitleShade);
             }
 
