@@ -245,10 +245,11 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
             const QString storeLiteral = QuotStr(store);
             double storeTotal = 0;
             int salesDays = 0;
-            for (int s = 0; s < shiftCount; ++s) {
-                shifts.setText(s, kDaySales, QString());
-                shifts.setText(s, kRunningTotal, QString());
-            }
+            // The shifts' sales of the day and running totals, as the shift
+            // table's columns hold them, kept here while the store's days are
+            // written and put into the table when its average is.
+            QStringList daySales(shiftCount);
+            QStringList running(shiftCount);
             if (index > 0)
                 doc.StartNewPage();
 
@@ -270,8 +271,7 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
                 const QString day = date.toString(QStringLiteral("yyyy/MM/dd"));
                 const QString shown = DBDateDisp(day);
                 QString line = shown;
-                for (int s = 0; s < shiftCount; ++s)
-                    shifts.setText(s, kDaySales, QString());
+                daySales.fill(QString());
 
                 DaySales sales;
                 if (!grouped) {
@@ -287,18 +287,16 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
                         const int row = shifts.findRow(sum.shift, kShiftId);
                         if (row < 0)
                             continue; // a shift the shift table does not know
-                        shifts.setText(row, kDaySales, plainNumber(sum.amount));
-                        shifts.setText(row, kRunningTotal,
-                                       plainNumber(leadingNumber(shifts.text(row, kRunningTotal))
-                                                   + sum.amount));
+                        daySales[row] = plainNumber(sum.amount);
+                        running[row] = plainNumber(leadingNumber(running[row]) + sum.amount);
                     }
                     storeTotal += sales.total;
 
                     for (int s = 0; s < shiftCount; ++s)
-                        line += u'|' + shifts.text(s, kDaySales);
+                        line += u'|' + daySales[s];
                     line += u'|' + plainNumber(sales.total);
                     for (int s = 0; s < shiftCount; ++s)
-                        line += u'|' + shifts.text(s, kRunningTotal);
+                        line += u'|' + running[s];
                     line += u'|' + plainNumber(storeTotal) + u';';
                 }
                 userInterface().reportStep(store + u' ' + shown);
@@ -307,8 +305,9 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
 
             QString average = QStringLiteral("總平均");
             for (int s = 0; s < shiftCount; ++s) {
-                average += u'|'
-                    + plainNumber(perDay(leadingNumber(shifts.text(s, kRunningTotal)), salesDays));
+                shifts.setText(s, kDaySales, daySales[s]);
+                shifts.setText(s, kRunningTotal, running[s]);
+                average += u'|' + plainNumber(perDay(leadingNumber(running[s]), salesDays));
             }
             average += u'|' + plainNumber(perDay(storeTotal, salesDays)) + u';';
             doc.TableBorderStyle = 2;
