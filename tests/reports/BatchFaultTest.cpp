@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,14 +37,15 @@ QStringList folderEntries(const QString &folder)
                                   | QDir::NoDotAndDotDot);
 }
 
-// Report F over a thousand stores: a statement per store.
-QStringList reportF(const QString &stores, const QString &csv)
+// Report F or E over a thousand stores: F sends a statement per store; E
+// two per store, read ahead on a second session.
+QStringList report(const char *id, const QString &stores, const QString &csv)
 {
-    return {QStringLiteral("F"),
+    return {QLatin1String(id),
             QStringLiteral("--from"),
             QStringLiteral("2024/03/01"),
             QStringLiteral("--to"),
-            QStringLiteral("2024/03/31"),
+            QStringLiteral("2024/03/02"),
             QStringLiteral("--stores"),
             stores,
             QStringLiteral("--csv"),
@@ -81,17 +83,22 @@ TEST(BatchFaultTest, ServerStoppingMidReportFailsTheRunAndKeepsThePreviousOutput
     options.postgres = throughRelay.qpsqlString(schema.name());
     ASSERT_TRUE(suite.create(options));
     const QString stores = fillStores(suite);
+    suite.execute({QStringLiteral("delete from shift"),
+                   QStringLiteral("insert into shift (ShiftID, ShiftName) values ('1', '早班')"),
+                   QStringLiteral("insert into possum (StoreID, OPDate, ShiftID, SalesNet) "
+                                  "values ('S0001', '2024/03/01 00:00:00', '1', 10)")});
     suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
 
-    for (const char *way : {"libpq", "ODBC"}) {
-        SCOPED_TRACE(way);
-        if (QLatin1String(way) == QLatin1String("ODBC")) {
-            ASSERT_TRUE(suite.handOff(throughRelay.odbcString(schema.name())));
-        }
+    for (const auto &[id, way] : {std::pair {"F", "libpq"}, std::pair {"E", "libpq"},
+                                  std::pair {"F", "ODBC"}, std::pair {"E", "ODBC"}}) {
+        SCOPED_TRACE(std::string(id) + " through " + way);
+        ASSERT_TRUE(suite.handOff(QLatin1String(way) == QLatin1String("ODBC")
+                                      ? throughRelay.odbcString(schema.name())
+                                      : throughRelay.qpsqlString(schema.name())));
         const QString csv = suite.output(QStringLiteral("stores.csv"));
         QFile::remove(csv);
         const qint64 before = relay.serverBytes();
-        const BatchRun full = suite.run(reportF(stores, csv));
+        const BatchRun full = suite.run(report(id, stores, csv));
         ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
         const QByteArray previous = readAll(csv);
         ASSERT_FALSE(previous.isEmpty());
@@ -100,7 +107,7 @@ TEST(BatchFaultTest, ServerStoppingMidReportFailsTheRunAndKeepsThePreviousOutput
         // The server stops halfway through the statements of the next run.
         const int entriesBefore = errorEntries(suite.errorLog());
         relay.stopAfter(runBytes / 2);
-        const BatchRun cut = suite.run(reportF(stores, csv));
+        const BatchRun cut = suite.run(report(id, stores, csv));
         EXPECT_TRUE(relay.stopped());
         EXPECT_EQ(cut.exitCode, 4) << cut.err.toStdString();
         EXPECT_FALSE(cut.saidOnStderr(QStringLiteral("wrote"))) << cut.err.toStdString();
@@ -112,7 +119,7 @@ TEST(BatchFaultTest, ServerStoppingMidReportFailsTheRunAndKeepsThePreviousOutput
 
         // Back again: the next run produces the report.
         relay.restart();
-        const BatchRun again = suite.run(reportF(stores, csv));
+        const BatchRun again = suite.run(report(id, stores, csv));
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         EXPECT_EQ(readAll(csv), previous);
     }
