@@ -10,6 +10,7 @@
 //
 //     scripts/bench export
 
+#include "ExportCells.h"
 #include "Harness.h"
 
 #include "output/ExportFiles.h"
@@ -22,26 +23,13 @@
 
 namespace {
 
-constexpr int kColumns = 13;
+constexpr int kColumns = rzt::bench::kExportColumns;
 
 QString cellText(int row, int column)
 {
-    switch (column) {
-    case 0:
-        return QStringLiteral("A%1").arg(row % 40, 3, 10, QLatin1Char('0'));
-    case 1:
-        return QStringLiteral("2006/03/%1").arg(row % 28 + 1, 2, 10, QLatin1Char('0'));
-    case 2:
-        return QStringLiteral("QA%1").arg(10000000 + row);
-    case 3:
-        return QStringLiteral("收銀機%1").arg(row % 7);
-    case 4:
-        return QStringLiteral("現金");
-    case 12:
-        return QStringLiteral("備註 %1").arg(row);
-    default:
-        return QString::number((row * 37 + column * 101) % 100000);
-    }
+    char text[64];
+    rzt::bench::exportCellText(text, sizeof text, row, column);
+    return QString::fromUtf8(text);
 }
 
 // The export grid as a report fills it, saved as a new workbook.
@@ -82,7 +70,6 @@ int main(int argc, char **argv)
     ours.arguments = {QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--side"),
                          QStringLiteral("program"), dir.filePath(QStringLiteral("program.xlsx"))};
     ours.selfTimed = true;
-    // The floor writes the same texts (XlsxFloor.cpp makes them the same way).
     Process raw;
     raw.program = QCoreApplication::applicationDirPath() + QStringLiteral("/rzt_xlsx_floor");
     raw.arguments = {QString::number(rows), dir.filePath(QStringLiteral("raw.xlsx"))};

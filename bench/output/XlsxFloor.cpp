@@ -1,13 +1,15 @@
 // rzt_xlsx_floor ROWS PATH: the floor of the workbook benchmark. libxlsxwriter
 // alone, in its constant-memory mode, writes a title row of column names and
-// ROWS rows of the same 13 cells the benchmark's export grid holds; each text
-// is made just before it is written and not kept. No Qt: the process's peak
-// is the library's own plus the C++ runtime, the least any program pays to
-// write this workbook with it.
+// ROWS rows of the same 13 cells the benchmark's export grid holds
+// (ExportCells.h); each text is made just before it is written and not
+// kept. No Qt: the process's peak is the library's own plus the C++
+// runtime, the least any program pays to write this workbook with it.
 //
 // When started by the benchmark harness (RZT_BENCH_SECONDS_FD=3) it reports
 // the seconds of the writing through descriptor 3, as the harness's
 // self-timed processes do.
+#include "ExportCells.h"
+
 #include <xlsxwriter.h>
 
 #include <unistd.h>
@@ -16,39 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-constexpr int kColumns = 13;
-
-void cellText(char *text, size_t size, int row, int column)
-{
-    switch (column) {
-    case 0:
-        std::snprintf(text, size, "A%03d", row % 40);
-        break;
-    case 1:
-        std::snprintf(text, size, "2006/03/%02d", row % 28 + 1);
-        break;
-    case 2:
-        std::snprintf(text, size, "QA%d", 10000000 + row);
-        break;
-    case 3:
-        std::snprintf(text, size, "收銀機%d", row % 7);
-        break;
-    case 4:
-        std::snprintf(text, size, "現金");
-        break;
-    case 12:
-        std::snprintf(text, size, "備註 %d", row);
-        break;
-    default:
-        std::snprintf(text, size, "%d", (row * 37 + column * 101) % 100000);
-        break;
-    }
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -68,13 +37,13 @@ int main(int argc, char **argv)
     }
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, "REPORT");
     char text[64];
-    for (int column = 0; column < kColumns; ++column) {
+    for (int column = 0; column < rzt::bench::kExportColumns; ++column) {
         std::snprintf(text, sizeof text, "F%d", column);
         worksheet_write_string(sheet, 0, lxw_col_t(column), text, nullptr);
     }
     for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
-            cellText(text, sizeof text, row, column);
+        for (int column = 0; column < rzt::bench::kExportColumns; ++column) {
+            rzt::bench::exportCellText(text, sizeof text, row, column);
             worksheet_write_string(sheet, lxw_row_t(row + 1), lxw_col_t(column), text, nullptr);
         }
     }

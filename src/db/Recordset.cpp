@@ -250,7 +250,6 @@ void Recordset::readAhead()
         m_row = std::move(current);
         m_onRow = true;
     }
-    readNames();
     m_query = QSqlQuery();
     m_state.reset();
     m_ahead = std::move(rows);
@@ -278,20 +277,15 @@ int Recordset::fieldType(int index) const
     return m_types.at(index);
 }
 
-void Recordset::readNames() const
-{
-    if (m_names.size() == m_types.size())
-        return;
-    m_names.clear();
-    m_names.reserve(m_types.size());
-    for (int i = 0; i < m_types.size(); ++i)
-        m_names << m_record.fieldName(i);
-}
-
 int Recordset::fieldIndex(const QString &name) const
 {
     // The names are read once, at the first look-up by name.
-    readNames();
+    if (m_names.size() != m_types.size()) {
+        m_names.clear();
+        m_names.reserve(m_types.size());
+        for (int i = 0; i < m_types.size(); ++i)
+            m_names << m_record.fieldName(i);
+    }
     for (int i = 0; i < m_names.size(); ++i) {
         if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;

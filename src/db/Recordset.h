@@ -89,7 +89,6 @@ private:
     Recordset(std::shared_ptr<ConnectionState> state, QSqlQuery &&query);
     void readRow();
     void checkIndex(int index) const; // a Failure for a position not in the result
-    void readNames() const; // fills m_names from the record
 
     std::shared_ptr<ConnectionState> m_state; // keeps the connection for the query
     QSqlQuery m_query;

@@ -35,17 +35,20 @@ private:
     QLibrary m_library; // the library stays loaded when this goes
 };
 
+// Each function by its own name, into the member of that name.
+#define RZT_RESOLVE(function) library.resolve(f.function, #function)
+
 XlsxWriterFunctions loadXlsxWriter()
 {
     Loader library(RZT_XLSXWRITER_LIBRARY);
     XlsxWriterFunctions f {};
-    library.resolve(f.workbook_new_opt, "workbook_new_opt");
-    library.resolve(f.workbook_validate_sheet_name, "workbook_validate_sheet_name");
-    library.resolve(f.workbook_add_worksheet, "workbook_add_worksheet");
-    library.resolve(f.worksheet_write_string, "worksheet_write_string");
-    library.resolve(f.workbook_close, "workbook_close");
-    library.resolve(f.lxw_workbook_free, "lxw_workbook_free");
-    library.resolve(f.lxw_strerror, "lxw_strerror");
+    RZT_RESOLVE(workbook_new_opt);
+    RZT_RESOLVE(workbook_validate_sheet_name);
+    RZT_RESOLVE(workbook_add_worksheet);
+    RZT_RESOLVE(worksheet_write_string);
+    RZT_RESOLVE(workbook_close);
+    RZT_RESOLVE(lxw_workbook_free);
+    RZT_RESOLVE(lxw_strerror);
     return f;
 }
 
@@ -53,24 +56,26 @@ ZipFunctions loadZip()
 {
     Loader library(RZT_LIBZIP_LIBRARY);
     ZipFunctions f {};
-    library.resolve(f.zip_open, "zip_open");
-    library.resolve(f.zip_close, "zip_close");
-    library.resolve(f.zip_discard, "zip_discard");
-    library.resolve(f.zip_strerror, "zip_strerror");
-    library.resolve(f.zip_name_locate, "zip_name_locate");
-    library.resolve(f.zip_stat_init, "zip_stat_init");
-    library.resolve(f.zip_stat_index, "zip_stat_index");
-    library.resolve(f.zip_fopen, "zip_fopen");
-    library.resolve(f.zip_fopen_index, "zip_fopen_index");
-    library.resolve(f.zip_fread, "zip_fread");
-    library.resolve(f.zip_fclose, "zip_fclose");
-    library.resolve(f.zip_file_get_error, "zip_file_get_error");
-    library.resolve(f.zip_error_strerror, "zip_error_strerror");
-    library.resolve(f.zip_source_file, "zip_source_file");
-    library.resolve(f.zip_source_free, "zip_source_free");
-    library.resolve(f.zip_file_replace, "zip_file_replace");
+    RZT_RESOLVE(zip_open);
+    RZT_RESOLVE(zip_close);
+    RZT_RESOLVE(zip_discard);
+    RZT_RESOLVE(zip_strerror);
+    RZT_RESOLVE(zip_name_locate);
+    RZT_RESOLVE(zip_stat_init);
+    RZT_RESOLVE(zip_stat_index);
+    RZT_RESOLVE(zip_fopen);
+    RZT_RESOLVE(zip_fopen_index);
+    RZT_RESOLVE(zip_fread);
+    RZT_RESOLVE(zip_fclose);
+    RZT_RESOLVE(zip_file_get_error);
+    RZT_RESOLVE(zip_error_strerror);
+    RZT_RESOLVE(zip_source_file);
+    RZT_RESOLVE(zip_source_free);
+    RZT_RESOLVE(zip_file_replace);
     return f;
 }
+
+#undef RZT_RESOLVE
 
 } // namespace
 

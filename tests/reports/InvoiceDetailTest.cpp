@@ -182,12 +182,14 @@ TEST(InvoiceDetailChecksTest, ChecksNoStoreAndANullAmount)
         const BatchRun run = suite.run(
             QStringList {QStringLiteral("H"), QStringLiteral("--csv"), csv} + c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_TRUE(run.saidOnStderr(c.message)) << run.err.toStdString();
-        if (c.lines)
+        }
+        if (c.lines) {
             EXPECT_EQ(suite.csvLines(csv), *c.lines);
-        else
+        } else {
             EXPECT_FALSE(QFile::exists(csv));
+        }
     }
     EXPECT_TRUE(suite.errorLog().contains(QStringLiteral("fmQM0214_PrintINVDetailList3")))
         << suite.errorLog().toStdString();

@@ -19,6 +19,7 @@
 
 #include "DbTestSupport.h"
 #include "ServerRelay.h"
+#include "MainWindowSupport.h"
 #include "PressButton.h"
 #include "TestSupport.h"
 
@@ -73,7 +74,7 @@ public:
     }
     ~FaultWindow()
     {
-        for (frmVSPBlank *list : lists())
+        for (frmVSPBlank *list : test::shownInvoiceLists())
             delete list;
         output::setPreviewPresenter(nullptr);
         setUserInterface(nullptr);
@@ -82,42 +83,16 @@ public:
         releaseConnections();
     }
 
-    void selectStores(const QStringList &codes)
-    {
-        criteria.clearStores();
-        for (const QString &code : codes) {
-            criteria.fgStore.appendRow(QString());
-            criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, code);
-        }
-    }
-
-    bool press(QPushButton *button, const std::function<void(QWidget *)> &seen = {})
-    {
-        return test::pressButton(button, seen);
-    }
-
     // The text of the message box a press brings up; nullopt when the
     // modal window is no message box or none comes up.
     std::optional<QString> pressForMessage(QPushButton *button)
     {
         std::optional<QString> text;
-        press(button, [&](QWidget *modal) {
+        test::pressButton(button, [&](QWidget *modal) {
             if (auto *box = qobject_cast<QMessageBox *>(modal))
                 text = box->text();
         });
         return text;
-    }
-
-    // The invoice lists on the screen.
-    static QList<frmVSPBlank *> lists()
-    {
-        QList<frmVSPBlank *> shown;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *list = qobject_cast<frmVSPBlank *>(widget);
-            if (list && list->isVisible())
-                shown << list;
-        }
-        return shown;
     }
 
     // The window is back for the next report: enabled, pointer normal.
@@ -207,14 +182,14 @@ void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady()
         + rows.join(QLatin1String(", ")));
 
     FaultWindow w;
-    w.selectStores(codes);
+    test::selectStores(w.criteria, codes);
     const auto storeLines = [&] {
         return FaultWindow::column(w.previews.reportPreview().ExportGrid(), 0, 0)
             .filter(QRegularExpression(QStringLiteral("^S\\d{4}$")));
     };
 
     const qint64 before = relay.serverBytes();
-    QVERIFY(w.press(w.window.cmdPrintRptF));
+    QVERIFY(test::pressButton(w.window.cmdPrintRptF));
     const QStringList full = storeLines();
     QCOMPARE(full.size(), 1000);
     const qint64 runBytes = relay.serverBytes() - before;
@@ -235,7 +210,7 @@ void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady()
 
     relay.restart();
     bool previewed = false;
-    QVERIFY(w.press(w.window.cmdPrintRptF, [&](QWidget *modal) {
+    QVERIFY(test::pressButton(w.window.cmdPrintRptF, [&](QWidget *modal) {
         previewed = qobject_cast<QMessageBox *>(modal) == nullptr;
     }));
     QVERIFY(previewed);
@@ -331,7 +306,7 @@ void FaultWindowTest::storeDatabaseChangingAfterTheStoreList()
     s02Bytes = test::readAll(databasePath(QStringLiteral("S02")));
 
     FaultWindow w;
-    w.selectStores(stores);
+    test::selectStores(w.criteria, stores);
     QPushButton *button
         = report == QLatin1String("H") ? w.window.cmdPrintRptH : w.window.cmdMVP_DOTKList;
     std::unique_ptr<db::Connection> lock;
@@ -359,7 +334,7 @@ void FaultWindowTest::storeDatabaseChangingAfterTheStoreList()
             std::optional<QString> message = w.pressForMessage(button);
             if (message)
                 return std::nullopt;
-            const QList<frmVSPBlank *> open = FaultWindow::lists();
+            const QList<frmVSPBlank *> open = test::shownInvoiceLists();
             if (open.size() != 1)
                 return std::nullopt;
             QPointer<frmVSPBlank> list = open.first();
@@ -372,7 +347,7 @@ void FaultWindowTest::storeDatabaseChangingAfterTheStoreList()
             return found;
         }
         bool previewed = false;
-        w.press(button,
+        test::pressButton(button,
                 [&](QWidget *modal) { previewed = qobject_cast<QMessageBox *>(modal) == nullptr; });
         if (!previewed)
             return std::nullopt;
@@ -387,7 +362,7 @@ void FaultWindowTest::storeDatabaseChangingAfterTheStoreList()
             ? QStringLiteral("fmQM0214_PrintINVDetailList3")
             : QStringLiteral("fmRZT0301_cmdMVP_DOTKList_Click");
         QVERIFY2(folder.errorLog().contains(label), qPrintable(folder.errorLog()));
-        QVERIFY(FaultWindow::lists().isEmpty());
+        QVERIFY(test::shownInvoiceLists().isEmpty());
     } else {
         QVERIFY(first.has_value());
         QCOMPARE(*first, listed);

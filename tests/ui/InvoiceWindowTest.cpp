@@ -17,6 +17,7 @@
 #include "ui/frmVSPBlank.h"
 
 #include "DbTestSupport.h"
+#include "MainWindowSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -77,16 +78,6 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
     criteria.fgStore.appendRow(QString());
     criteria.fgStore.setText(1, 0, QStringLiteral("S01"));
 
-    const auto lists = [&] {
-        QList<frmVSPBlank *> shown;
-        // The lists are windows of their own, not children of the main window.
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *list = qobject_cast<frmVSPBlank *>(widget);
-            if (list && list->isVisible())
-                shown << list;
-        }
-        return shown;
-    };
 
     // March, then only its second day: two lists, both open.
     criteria.txtDateB = QStringLiteral("95/03/01");
@@ -95,11 +86,11 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(window.isEnabled());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QCOMPARE(lists().size(), 1);
-    QPointer<frmVSPBlank> march = lists().at(0);
+    QCOMPARE(test::shownInvoiceLists().size(), 1);
+    QPointer<frmVSPBlank> march = test::shownInvoiceLists().at(0);
     criteria.txtDateB = QStringLiteral("95/03/02");
     window.cmdPrintRptH->click();
-    QList<frmVSPBlank *> open = lists();
+    QList<frmVSPBlank *> open = test::shownInvoiceLists();
     QCOMPARE(open.size(), 2);
     QVERIFY(window.isEnabled());
     QVERIFY(open.removeOne(march.data()));

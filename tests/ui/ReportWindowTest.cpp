@@ -15,6 +15,7 @@
 #include "ui/frmPrint.h"
 
 #include "DbTestSupport.h"
+#include "MainWindowSupport.h"
 #include "PressButton.h"
 #include "TestSupport.h"
 
@@ -64,20 +65,6 @@ public:
         setUserInterface(nullptr);
         widgets.setMainWindow(nullptr);
         releaseConnections();
-    }
-
-    void selectStores(const QStringList &codes)
-    {
-        criteria.clearStores();
-        for (const QString &code : codes) {
-            criteria.fgStore.appendRow(QString());
-            criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, code);
-        }
-    }
-
-    bool press(QPushButton *button, const std::function<void(QWidget *)> &seen = {})
-    {
-        return test::pressButton(button, seen);
     }
 
     // The main window's own pointer is the hourglass, or anything on the
@@ -139,11 +126,11 @@ void ReportWindowTest::checksStopTheRunInTheirOrder()
     w.criteria.txtDateB = from;
     w.criteria.txtDateE = to;
     if (stores)
-        w.selectStores({QStringLiteral("S01")});
+        test::selectStores(w.criteria, {QStringLiteral("S01")});
     w.preview().ResetPage(3);
     w.preview().AddFGLine(QStringLiteral("earlier report"));
 
-    QVERIFY(!w.press(w.window.cmdPrintRptF));
+    QVERIFY(!test::pressButton(w.window.cmdPrintRptF));
     QCOMPARE(w.window.elaMsg->caption(), message);
     QVERIFY(w.window.isEnabled());
     QVERIFY(!w.busyPointer());
@@ -156,12 +143,12 @@ void ReportWindowTest::reportShowsItsPreviewModally()
     ReportWindow w;
     w.criteria.txtDateB = QStringLiteral("95/03/01");
     w.criteria.txtDateE = QStringLiteral("95/03/01");
-    w.selectStores({QStringLiteral("S01"), QStringLiteral("S02")});
+    test::selectStores(w.criteria, {QStringLiteral("S01"), QStringLiteral("S02")});
 
     bool mainWindowEnabled = true;
     bool busyMeanwhile = true;
     QString shownLine;
-    QVERIFY(w.press(w.window.cmdPrintRptF, [&](QWidget *modal) {
+    QVERIFY(test::pressButton(w.window.cmdPrintRptF, [&](QWidget *modal) {
         QVERIFY(qobject_cast<ui::frmPrint *>(modal));
         mainWindowEnabled = w.window.isEnabled();
         busyMeanwhile = w.busyPointer();
@@ -186,16 +173,16 @@ void ReportWindowTest::exportWidthFollowsTheAnnualReport()
     w.criteria.txtDateB = QStringLiteral("95/03/01");
     w.criteria.txtDateE = QStringLiteral("95/03/31");
     w.criteria.txtYear = QStringLiteral("95");
-    w.selectStores({QStringLiteral("S01"), QStringLiteral("S02")});
+    test::selectStores(w.criteria, {QStringLiteral("S01"), QStringLiteral("S02")});
 
-    QVERIFY(w.press(w.window.cmdPrintRptF));
+    QVERIFY(test::pressButton(w.window.cmdPrintRptF));
     QCOMPARE(w.preview().ExportGrid().columnCount(), 10);
 
     // Report B keeps the main window's hourglass while its preview is open;
     // the preview itself has the arrow.
     bool mainWindowBusy = false;
     bool previewBusy = true;
-    QVERIFY(w.press(w.window.cmdPrintRptB, [&](QWidget *modal) {
+    QVERIFY(test::pressButton(w.window.cmdPrintRptB, [&](QWidget *modal) {
         mainWindowBusy = w.window.cursor().shape() == Qt::WaitCursor;
         previewBusy = QApplication::overrideCursor() != nullptr
             || modal->cursor().shape() == Qt::WaitCursor;
@@ -208,7 +195,7 @@ void ReportWindowTest::exportWidthFollowsTheAnnualReport()
     QVERIFY(w.window.isEnabled());
     QVERIFY(!w.busyPointer());
 
-    QVERIFY(w.press(w.window.cmdPrintRptF));
+    QVERIFY(test::pressButton(w.window.cmdPrintRptF));
     const Grid &lines = w.preview().ExportGrid();
     QCOMPARE(lines.columnCount(), 14);
     QCOMPARE(lines.text(5, 0), QStringLiteral("合計"));
@@ -221,12 +208,12 @@ void ReportWindowTest::failureIsReportedAndTheWindowComesBack()
     ReportWindow w;
     w.criteria.txtDateB = QStringLiteral("95/03/01");
     w.criteria.txtDateE = QStringLiteral("95/03/31");
-    w.selectStores({QStringLiteral("S01")});
+    test::selectStores(w.criteria, {QStringLiteral("S01")});
     globals().gCnn->execute(QStringLiteral("drop table DSales"));
 
     QString boxText;
     bool busyMeanwhile = false;
-    QVERIFY(w.press(w.window.cmdPrintRptF, [&](QWidget *modal) {
+    QVERIFY(test::pressButton(w.window.cmdPrintRptF, [&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         boxText = box->text();
@@ -265,7 +252,7 @@ void ReportWindowTest::previewIsUsableOnEveryRun()
                            "90, 1, '%2')")
                 .arg(code, i % 2 ? QStringLiteral("員工") : QStringLiteral("貴賓")));
     }
-    w.selectStores(codes);
+    test::selectStores(w.criteria, codes);
 
     struct Run
     {
@@ -280,7 +267,7 @@ void ReportWindowTest::previewIsUsableOnEveryRun()
         int pages = 0;
         int pageAfterNext = 0;
         bool left = false;
-        QVERIFY2(w.press(run.button,
+        QVERIFY2(test::pressButton(run.button,
                          [&](QWidget *modal) {
                              auto *frm = qobject_cast<ui::frmPrint *>(modal);
                              if (!frm)

@@ -15,6 +15,7 @@
 #include "ui/frmPrint.h"
 
 #include "DbTestSupport.h"
+#include "MainWindowSupport.h"
 #include "PressButton.h"
 #include "TestSupport.h"
 
@@ -76,20 +77,6 @@ public:
         releaseConnections();
     }
 
-    void selectStores(const QStringList &codes)
-    {
-        criteria.clearStores();
-        for (const QString &code : codes) {
-            criteria.fgStore.appendRow(QString());
-            criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, code);
-        }
-    }
-
-    bool press(QPushButton *button, const std::function<void(QWidget *)> &seen = {})
-    {
-        return test::pressButton(button, seen);
-    }
-
     // The main window's own pointer is the hourglass, or anything on the
     // screen is.
     bool busyPointer() const
@@ -125,12 +112,12 @@ void SummaryWindowTest::revenueSummaryTakesTheCheckBox()
     ReportWindow w;
     w.criteria.txtDateB = QStringLiteral("95/03/01");
     w.criteria.txtDateE = QStringLiteral("95/03/31");
-    w.selectStores({QStringLiteral("S01")});
+    test::selectStores(w.criteria, {QStringLiteral("S01")});
     w.window.chkAddFree->setChecked(true);
 
     bool busyMeanwhile = false;
     QString total;
-    QVERIFY(w.press(w.window.cmdPrintRptA, [&](QWidget *modal) {
+    QVERIFY(test::pressButton(w.window.cmdPrintRptA, [&](QWidget *modal) {
         QVERIFY(qobject_cast<ui::frmPrint *>(modal));
         busyMeanwhile = w.busyPointer() && !w.window.isEnabled();
         total = w.preview().ExportGrid().text(3, 3);
@@ -151,14 +138,14 @@ void SummaryWindowTest::revenueSummaryWithoutStoreLeavesItsWidthForReportF()
     w.criteria.txtDateE = QStringLiteral("95/03/31");
 
     // The table is laid out before the store check ends the run.
-    QVERIFY(!w.press(w.window.cmdPrintRptA));
+    QVERIFY(!test::pressButton(w.window.cmdPrintRptA));
     QCOMPARE(w.window.elaMsg->caption(), QStringLiteral("請選擇要列印的分店"));
     QVERIFY(w.window.isEnabled());
     QVERIFY(!w.busyPointer());
     QCOMPARE(w.criteria.fgList.rowCount(), 1);
 
-    w.selectStores({QStringLiteral("S01")});
-    QVERIFY(w.press(w.window.cmdPrintRptF));
+    test::selectStores(w.criteria, {QStringLiteral("S01")});
+    QVERIFY(test::pressButton(w.window.cmdPrintRptF));
     QCOMPARE(w.preview().ExportGrid().columnCount(), 14);
 }
 
@@ -167,10 +154,10 @@ void SummaryWindowTest::departmentSummaryLeavesTheWindowAsItIs()
     ReportWindow w;
     w.criteria.txtDateB = QStringLiteral("95/03/01");
     w.criteria.txtDateE = QStringLiteral("95/03/31");
-    w.selectStores({QStringLiteral("S01")});
+    test::selectStores(w.criteria, {QStringLiteral("S01")});
 
     bool enabledMeanwhile = false;
-    QVERIFY(w.press(w.window.cmdPrintRptD,
+    QVERIFY(test::pressButton(w.window.cmdPrintRptD,
                     [&](QWidget *) { enabledMeanwhile = w.window.isEnabled(); }));
     QVERIFY(enabledMeanwhile);
     const Grid &lines = w.preview().ExportGrid();
@@ -188,11 +175,11 @@ void SummaryWindowTest::shiftTurnoverKeepsTheHourglassUntilClosed()
     ReportWindow w;
     w.criteria.txtDateB = QStringLiteral("95/03/01");
     w.criteria.txtDateE = QStringLiteral("95/03/02");
-    w.selectStores({QStringLiteral("S01")});
+    test::selectStores(w.criteria, {QStringLiteral("S01")});
 
     bool busyMeanwhile = false;
     QString status;
-    QVERIFY(w.press(w.window.cmdPrintRptE, [&](QWidget *) {
+    QVERIFY(test::pressButton(w.window.cmdPrintRptE, [&](QWidget *) {
         busyMeanwhile = w.busyPointer();
         status = w.window.elaMsg->caption();
     }));
