@@ -180,19 +180,16 @@ std::optional<QDate> dateOf(int year, int month, int day)
 }
 
 // The length of the separator text starts with, 0 when there is none: a
-// date's separator is gDateSep, the storage form's "/" or "-", and under
-// "CC/MM/DD" any one character but a digit.
-qsizetype separatorLength(QStringView text, const FixedForm &form, const QString &dateSep)
+// date's separator is gDateSep, or the storage form's "/" or "-". Nothing
+// else separates the fields (114'11x01 and 114 11 01 are not dates).
+qsizetype separatorLength(QStringView text, const QString &dateSep)
 {
     if (!dateSep.isEmpty() && text.startsWith(dateSep))
         return dateSep.size();
     if (text.isEmpty())
         return 0;
     const QChar c = text.front();
-    const bool separator = form.year == YearForm::Roc && !form.bare
-        ? !isAsciiDigit(c)
-        : c == QLatin1Char('/') || c == QLatin1Char('-');
-    return separator ? 1 : 0;
+    return c == QLatin1Char('/') || c == QLatin1Char('-') ? 1 : 0;
 }
 
 // A date in one of the fixed forms: year, separator, two-digit month,
@@ -215,12 +212,12 @@ std::optional<QDate> readFixed(QStringView text, const FixedForm &form, const QS
             continue;
         }
         // Separator, month, separator, day.
-        const qsizetype first = separatorLength(rest, form, dateSep);
+        const qsizetype first = separatorLength(rest, dateSep);
         if (first == 0 || rest.size() < first + 2)
             continue;
         const int month = digitsValue(rest.sliced(first, 2));
         rest = rest.sliced(first + 2);
-        const qsizetype second = separatorLength(rest, form, dateSep);
+        const qsizetype second = separatorLength(rest, dateSep);
         if (second == 0 || rest.size() != second + 2)
             continue;
         const int day = digitsValue(rest.sliced(second));

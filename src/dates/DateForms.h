@@ -68,8 +68,8 @@ QString DBDateDisp(const QVariant &value);
 // The storage text of a date typed in the display form of gCalendar, or ""
 // when the text is empty or not a valid date in that form. Year, month and
 // day are made of ASCII digits only (no sign, no exponent); month and day
-// have two digits. Between them stands gDateSep, "/" or "-"; "CC/MM/DD"
-// does not look at its separators at all (95.03.15 reads like 95/03/15).
+// have two digits. Between them stands gDateSep, "/" or "-", and nothing
+// else: 95'03x15, 95 03 15 and 95_03_15 are no dates.
 //  - "CC/MM/DD", "CCMMDD": the ROC year has two digits, or three as the
 //    program shows years since 2011 (115/12/12 is 2026/12/12).
 //  - "YYYY/MM/DD": a four-digit western year.

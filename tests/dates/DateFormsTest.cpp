@@ -204,7 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase {u"CC/MM/DD", u"/", u"97/02/29", u"2008/02/29"},
                       SaveCase {u"CC/MM/DD", u"/", u"96/02/29", u""},
                       SaveCase {u"CC/MM/DD", u"/", u"01/01/01", u"1912/01/01"},
-                      SaveCase {u"CC/MM/DD", u"/", u"95x03x15", u"2006/03/15"},
                       // Only digits make a year, month or day.
                       SaveCase {u"CC/MM/DD", u"/", u"9x/03/15", u""},
                       SaveCase {u"CC/MM/DD", u"/", u"xx/03/15", u""},
@@ -241,6 +240,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase {u"YYYY/MM/DD", u". ", u"2006. 03. 15", u"2006/03/15"},
                       SaveCase {u"YYYY/MM/DD", u"/", u"20060315", u""},
                       SaveCase {u"YYYY/MM/DD", u"/", u"", u""}));
+
+// Only gDateSep, "/" and "-" separate year, month and day, in every fixed
+// form: a quote, a letter, a blank or an underscore makes no date.
+INSTANTIATE_TEST_SUITE_P(
+    Separators, DBDateSaveTest,
+    ::testing::Values(SaveCase {u"CC/MM/DD", u"/", u"95x03x15", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"114'11x01", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"114a11b01", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"114 11 01", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"114_11_01", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"114.11.01", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"114\t11\t01", u""},
+                      SaveCase {u"CC/MM/DD", u"/", u"114/11\n01", u""},
+                      SaveCase {u"CC/MM/DD", u".", u"114.11/01", u"2025/11/01"},
+                      SaveCase {u"CC/MM/DD", u".", u"114-11-01", u"2025/11/01"},
+                      SaveCase {u"CC/MM/DD", u".", u"114:11:01", u""},
+                      SaveCase {u"CCMMDD", u"/", u"114'11'01", u""},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"2025 11 01", u""},
+                      SaveCase {u"YYYY/MM/DD", u"/", u"2025'11'01", u""},
+                      SaveCase {u"YY/MM/DD", u"/", u"25_11_01", u""},
+                      SaveCase {u"YYMMDD", u"/", u"25.11.01", u""},
+                      SaveCase {u"dd.mm.yyyy", u"/", u"01x11x2025", u""}));
 
 // Years of this century: "20" in front. The bare formats also read their
 // own display, and "CCMMDD" reads ROC years like "CC/MM/DD".

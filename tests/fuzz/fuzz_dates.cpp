@@ -41,6 +41,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 continue;
             const QString where = fuzz::visible(text) + u' ' + calendar + u' ' + sep
                 + QStringLiteral(" saved ") + fuzz::visible(stored);
+            // Only digits and separators make a date: gDateSep, "/" and "-",
+            // and in a pattern the characters it copies. Blanks around it
+            // are dropped by the forms that allow them.
+            const bool pattern = calendar.contains(u'd', Qt::CaseInsensitive)
+                && calendar != QStringLiteral("CC/MM/DD") && calendar != QStringLiteral("YY/MM/DD")
+                && calendar != QStringLiteral("YYYY/MM/DD") && calendar != QStringLiteral("CCMMDD")
+                && calendar != QStringLiteral("YYMMDD");
+            qsizetype begin = 0;
+            qsizetype end = text.size();
+            while (begin < end && text[begin] == u' ')
+                ++begin;
+            while (end > begin && text[end - 1] == u' ')
+                --end;
+            for (const QChar c : QStringView(text).sliced(begin, end - begin)) {
+                const bool allowed = (c >= u'0' && c <= u'9') || sep.contains(c) || c == u'/'
+                    || c == u'-' || (pattern && !c.isLetter() && calendar.contains(c));
+                FUZZ_CHECK(allowed, where + QStringLiteral(" holds ") + fuzz::visible(QString(c)));
+            }
             const auto date = readDate(stored);
             FUZZ_CHECK(date && stored.size() == 10 && stored[4] == u'/' && stored[7] == u'/',
                        where);

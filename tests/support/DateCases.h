@@ -61,6 +61,12 @@ inline constexpr TypedDateCase kTypedDates[] = {
     {u"YY/MM/DD", u"/", u"+5/03/15", u"+5/03/15", u""},
     {u"YYMMDD", u"/", u"1e2/01/01", u"1e2/01/01", u""},
     {u"yyyy.mm.dd", u"/", u"2025/3/1", u"2025/3/1", u""},
+    // Refused: only the date separator, "/" and "-" stand between the fields.
+    {u"CC/MM/DD", u"/", u"114'11x01", u"", u""},
+    {u"CC/MM/DD", u"/", u"114a11b01", u"", u""},
+    {u"CC/MM/DD", u"/", u"114 11 01", u"", u""},
+    {u"CC/MM/DD", u".", u"114_11_01", u"", u""},
+    {u"YYYY/MM/DD", u"/", u"2025_03_01", u"", u""},
 };
 
 inline std::string describe(const TypedDateCase &c)
