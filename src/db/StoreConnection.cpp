@@ -10,7 +10,20 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Ini.h"
 
+#include <QRegularExpression>
+
 namespace rzt {
+
+bool isPlainCompanyNumber(const QString &companyNumber)
+{
+    // Letters, digits, "-" and "_", in runs joined by single dots: nothing
+    // that ends a connection-string value, quotes or braces one, names
+    // another key, or climbs out of the template's folder.
+    static const QRegularExpression plain(
+        QStringLiteral("\\A[A-Za-z0-9_-]+(?:\\.[A-Za-z0-9_-]+)*\\z"));
+    return companyNumber.size() <= kMaxCompanyNumberLength
+        && plain.match(companyNumber).hasMatch();
+}
 
 bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &companyNumber)
 {
@@ -37,6 +50,13 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
                 }
                 compNo = rs.text(QStringLiteral("compno"));
                 rs.close();
+            }
+            // The company number goes into the connection string as data: one
+            // that would change the string or the path makes the store
+            // unreachable, never a connection to somewhere else.
+            if (!isPlainCompanyNumber(compNo)) {
+                errorText = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
+                return;
             }
 
             QString connectionString;

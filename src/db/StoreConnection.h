@@ -18,6 +18,17 @@ namespace rzt {
 // "未定義分店系統別" (no row in id_apsys), "連接<store>資料庫失敗" (the
 // connection did not open). A run-time failure is logged under
 // "fdRZT_ConnetStoreDB" and leaves errorText as it was.
+// A company number that is not plain (isPlainCompanyNumber) makes the store
+// unreachable: "連接<store>資料庫失敗", and nothing is opened.
 bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &companyNumber = {});
+
+inline constexpr qsizetype kMaxCompanyNumberLength = 64;
+
+// Whether a company number may stand in a connection string and in a file
+// name as it is: ASCII letters, digits, "-" and "_", with single dots
+// between them (no leading, trailing or double dot), at most
+// kMaxCompanyNumberLength characters. Separators, quotes, braces, "=",
+// slashes, blanks and control characters are refused.
+bool isPlainCompanyNumber(const QString &companyNumber);
 
 } // namespace rzt

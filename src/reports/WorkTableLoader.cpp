@@ -33,7 +33,7 @@ bool LoadFG(Grid &table, const QString &pvSQL, bool append)
     bool loaded = false;
     db::Recordset rs;
     trap(
-        QStringLiteral("LoadFG\r\npvSQL:") + pvSQL, ShowErrMsg,
+        QStringLiteral("LoadFG\r\npvSQL:") + logLineText(pvSQL), ShowErrMsg,
         [&] {
             rs = headOfficeConnection().execute(pvSQL);
             table.setUpdatesEnabled(false);

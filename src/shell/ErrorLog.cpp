@@ -74,25 +74,62 @@ MessageAnswer reportWithBox(const QString &label, const Failure &failure)
 
 } // namespace
 
+QString logLineText(const QString &text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'\r':
+            line += QLatin1StringView("\\r");
+            continue;
+        case u'\n':
+            line += QLatin1StringView("\\n");
+            continue;
+        case u'\t':
+            line += QLatin1StringView("\\t");
+            continue;
+        default:
+            break;
+        }
+        // The C0 and C1 controls, DEL, and the Unicode line and paragraph
+        // separators.
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            line += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029)
+            line += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        else
+            line += c;
+    }
+    return line;
+}
+
 QString formatErrorEntry(const QDateTime &when, const QString &label, const Failure &failure)
 {
     const QString code = failure.code() < 0 ? QString::number(failure.code())
                                             : QLatin1Char(' ') + QString::number(failure.code());
+    // A label is the program's own text; the line breaks it holds (LoadFG's
+    // statement line) stay, anything else that could break a line is
+    // escaped, as is every control character of the description.
+    QStringList labelLines = label.split(crlf);
+    for (QString &line : labelLines)
+        line = logLineText(line);
     QString entry;
     entry += QStringLiteral("**記錄時間 - ") + when.toString(QStringLiteral("yy/MM/dd, HH:mm:ss"))
         + QLatin1Char(' ') + crlf;
-    entry += QStringLiteral("處理程序: (") + label + QLatin1Char(')') + crlf;
+    entry += QStringLiteral("處理程序: (") + labelLines.join(crlf) + QLatin1Char(')') + crlf;
     entry += QStringLiteral("執行錯誤, 代碼: ") + code + crlf;
     entry += QStringLiteral("訊息: ") + crlf;
-    entry += QStringLiteral("     ") + failure.description() + crlf;
+    entry += QStringLiteral("     ") + logLineText(failure.description()) + crlf;
     entry += crlf;
     return entry;
 }
 
 QString formatLogLine(const QDateTime &when, const QString &text)
 {
-    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" => ") + text
-        + crlf;
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" => ")
+        + logLineText(text) + crlf;
 }
 
 void ShowErrMsg(const QString &label, const Failure &failure)

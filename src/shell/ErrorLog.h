@@ -25,9 +25,18 @@ void LogErrMsg(const QString &label, const Failure &failure);
 // Appends one line to the activity log.
 void WriteLog(const QString &text);
 
-// The six lines of an error entry, each ended by CR LF.
+// text as it goes into a log line: CR, LF and tab become \r, \n and \t,
+// the other control characters (C0, DEL, C1) \xNN, the Unicode line and
+// paragraph separators \u2028 and \u2029. Everything else, backslashes
+// included, stays as it is. A text read from a database thus stays on its
+// line and cannot forge another entry.
+QString logLineText(const QString &text);
+
+// The six lines of an error entry, each ended by CR LF. The description,
+// and the label but for the CR LF line breaks the program put into it, are
+// written through logLineText().
 QString formatErrorEntry(const QDateTime &when, const QString &label, const Failure &failure);
-// One activity line, ended by CR LF.
+// One activity line, ended by CR LF; the text goes through logLineText().
 QString formatLogLine(const QDateTime &when, const QString &text);
 
 // The clock of the time stamps; tests set a fixed one. nullptr restores the

@@ -165,6 +165,97 @@ TEST_F(StoreConnectionTest, TestModeReachesStoresThroughTheMenuString)
               QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C002;x=rzt"));
 }
 
+// A company number is a name, never syntax: one that would add a key to the
+// connection string, quote or brace a value, or lead out of the template's
+// folder makes the store unreachable before anything is opened. The store
+// databases live in stores/; the suite folder above holds C001.MDB and a
+// decoy database, which a number climbing out of stores/ would reach.
+TEST_F(StoreConnectionTest, AHostileCompanyNumberMakesTheStoreUnreachable)
+{
+    QDir(suite.path(QString())).mkpath(QStringLiteral("stores"));
+    test::makeSqliteFile(suite.path(QStringLiteral("stores/C001.MDB")), QString());
+    test::makeSqliteFile(suite.path(QStringLiteral("decoy.MDB")), QString());
+    setStoreTemplate(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                     + suite.path(QStringLiteral("stores/[DBNAME].MDB")));
+    reopenHeadOffice();
+    QString error;
+    ASSERT_TRUE(ConnetStoreDB(QStringLiteral("S01"), error, QStringLiteral("C001")));
+
+    const QString decoy = suite.path(QStringLiteral("decoy"));
+    const QString hostile[] = {
+        QStringLiteral("C001;Port=5433"),
+        QStringLiteral("C001;Data Source=") + decoy,
+        QStringLiteral(";Data Source=") + decoy,
+        QStringLiteral("C001;PWD=x;Provider=SQLite"),
+        QStringLiteral("../C001"),
+        QStringLiteral("..\\C001"),
+        QStringLiteral("../decoy"),
+        decoy,
+        QStringLiteral(".."),
+        QStringLiteral("."),
+        QStringLiteral("C001/"),
+        QStringLiteral(".C001"),
+        QStringLiteral("C001."),
+        QStringLiteral("C0..01"),
+        QStringLiteral("C001'"),
+        QStringLiteral("\"C001\""),
+        QStringLiteral("{C001}"),
+        QStringLiteral("C001}"),
+        QStringLiteral("C=001"),
+        QStringLiteral("C 001"),
+        QStringLiteral("C001") + QChar(0) + QStringLiteral(";Port=1"),
+        QStringLiteral("C001\r\n2026-01-01 00:00:00 => forged"),
+        QStringLiteral("C001\t"),
+        QStringLiteral("C|001"),
+        QStringLiteral("C#001"),
+        QStringLiteral("C%3B001"),
+        QStringLiteral("Ｃ001"),
+        QString(QLatin1Char('C')).repeated(kMaxCompanyNumberLength + 1),
+    };
+    for (const QString &companyNumber : hostile) {
+        SCOPED_TRACE(companyNumber.toStdString());
+        EXPECT_FALSE(isPlainCompanyNumber(companyNumber));
+        const QString before = suite.activityLog();
+        error = QStringLiteral("old");
+        EXPECT_FALSE(ConnetStoreDB(QStringLiteral("S01"), error, companyNumber));
+        EXPECT_EQ(error, QStringLiteral("連接S01資料庫失敗"));
+        ASSERT_TRUE(globals().gStoreCnn);
+        EXPECT_FALSE(globals().gStoreCnn->isOpen());
+        // Refused before any attempt: no retries were waited for.
+        EXPECT_EQ(suite.activityLog(), before);
+    }
+
+    // The same when the number comes from table Store.
+    globals().gCnn->execute(
+        QStringLiteral("insert into Store values ('S09', '../C001'), ('S10', 'C001;x=1')"));
+    for (const char *store : {"S09", "S10"}) {
+        EXPECT_FALSE(ConnetStoreDB(QLatin1String(store), error));
+        EXPECT_EQ(error, QStringLiteral("連接%1資料庫失敗").arg(QLatin1String(store)));
+    }
+
+    // Plain numbers: letters, digits, "-", "_" and single inner dots.
+    for (const char *plain : {"C001", "c-01_a", "C.001", "2024.03.x", "A"})
+        EXPECT_TRUE(isPlainCompanyNumber(QLatin1String(plain))) << plain;
+    EXPECT_FALSE(isPlainCompanyNumber(QString()));
+    EXPECT_TRUE(ConnetStoreDB(QStringLiteral("S01"), error, QStringLiteral("C001")));
+}
+
+// A store code holding line breaks goes into the activity log on its own
+// line: every line of the log is one entry with its time stamp.
+TEST_F(StoreConnectionTest, AStoreCodeCannotForgeLogLines)
+{
+    QString error;
+    const QString store = QStringLiteral("Q\r\n2026-01-01 00:00:00 => forged\x01");
+    EXPECT_FALSE(ConnetStoreDB(store, error));
+    const QString log = suite.activityLog();
+    const QStringList lines = log.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2) << log.toStdString();
+    EXPECT_TRUE(lines[1].isEmpty());
+    EXPECT_TRUE(lines[0].endsWith(
+        QLatin1String("Where StoreID = 'Q\\r\\n2026-01-01 00:00:00 => forged\\x01'")))
+        << log.toStdString();
+}
+
 TEST_F(StoreConnectionTest, WithoutAHeadOfficeConnectionTheFailureIsLoggedAndTheTextKept)
 {
     globals().gCnn.reset();

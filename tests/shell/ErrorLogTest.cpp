@@ -134,6 +134,33 @@ TEST_F(ErrorLogTest, ActivityLineAndCharactersOutsideBig5)
                          "2006-03-15 14:05:09 => \xA9\xB1 ??\r\n"));
 }
 
+// Texts from a database (a store code, a statement holding one, a driver's
+// message) stay on their line: CR, LF and the other control characters are
+// written as escapes, the Big5 text and the CR LF line ends as they are.
+TEST_F(ErrorLogTest, ControlCharactersAreEscapedSoNoLineIsForged)
+{
+    WriteLog(QStringLiteral("店\r\n2006-03-15 14:05:09 => forged\n\r\t\x01\x1b\x7f") + QChar(0)
+             + QChar(0x85) + QChar(0x2028) + QStringLiteral("\\n end"));
+    EXPECT_EQ(test::readAll(globals().gLogFile),
+              QByteArray("2006-03-15 14:05:09 => \xA9\xB1\\r\\n2006-03-15 14:05:09 => "
+                         "forged\\n\\r\\t\\x01\\x1b\\x7f\\x00\\x85\\u2028\\n end\r\n"));
+
+    // The label keeps the line break the program put into it; the
+    // description has none left.
+    LogErrMsg(QStringLiteral("LoadFG\r\npvSQL:select 1"),
+              Failure(-1, QStringLiteral("ERROR: x\nLINE 1: \x0c\r\n**記錄時間 - forged")));
+    const QByteArray log = errorLog();
+    EXPECT_EQ(log.count("\r\n"), 7) << log.toStdString();
+    int entries = 0;
+    for (const QByteArray &line : log.split('\n'))
+        entries += line.startsWith("**") ? 1 : 0;
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(log.contains(kChuLiChengXu + ": (LoadFG\r\npvSQL:select 1)\r\n"));
+    EXPECT_TRUE(log.contains("     ERROR: x\\nLINE 1: \\x0c\\r\\n**" + kJiLuShiJian
+                             + " - forged\r\n"));
+    EXPECT_EQ(logLineText(QStringLiteral("S01 店 C:\\x")), QStringLiteral("S01 店 C:\\x"));
+}
+
 TEST_F(ErrorLogTest, FailingActivityLogGoesToTheErrorLog)
 {
     globals().gLogFile = dir.filePath(QStringLiteral("missing/rzt0301.LOG"));
