@@ -3,6 +3,7 @@
 #include "db/Dialect.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Numbers.h"
+#include "shell/Text.h"
 #include "shell/UserInterface.h"
 
 namespace rzt::reports {
@@ -30,12 +31,17 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria)
 
         // The reasons are all read before the groups' statements run, so no
         // result is left open on the connection meanwhile. Their order is
-        // the database's.
+        // the database's. A reason is its text without the blanks around
+        // it, and a missing one is the empty text: " X ", "X" and "X  "
+        // are one reason, NULL, "" and "  " another, each listed once.
         QStringList reasons;
         db::Recordset rs = run.execute(QStringLiteral(" Select distinct remark from ocheck ")
                                        + QStringLiteral(" where discount > 0 ") + range + inStores);
-        for (; !rs.eof(); rs.moveNext())
-            reasons << rs.text(QStringLiteral("Remark"));
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString reason = trimSpaces(rs.text(QStringLiteral("Remark"))).toString();
+            if (!reasons.contains(reason))
+                reasons << reason;
+        }
         rs.close();
 
         DispElaMsg(QStringLiteral("開始列印..."));
@@ -55,15 +61,16 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria)
             double customerSum = 0;
             double checkSum = 0;
 
-            // QuotStr trims the reason: one stored with blanks around it may
-            // match no check and leave its group with the sub-total alone.
+            // The checks whose reason, trimmed as above, is this one: every
+            // discounted check falls into exactly one group.
             db::Recordset group = run.execute(
                 QStringLiteral("select storeid , sum(Discount) as sumDiscount , ")
                 + QStringLiteral(" sum(CheckAmt) as sumCheckAmt , ")
                 + QStringLiteral(" sum(CustTotal) as sumCust , ")
                 + QStringLiteral(" count(*) as CountRec from ocheck ")
                 + QStringLiteral(" where discount > 0 ") + range
-                + QStringLiteral("   and remark  = ") + QuotStr(reason) + inStores
+                + QStringLiteral("   and coalesce(ltrim(rtrim(remark)), '') = ")
+                + QuotStr(reason) + inStores
                 + QStringLiteral(" group by storeid ") + QStringLiteral(" order by storeid "));
             for (; !group.eof(); group.moveNext()) {
                 const QString store = group.text(QStringLiteral("StoreID"));
@@ -71,8 +78,9 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria)
                 const double customers = fieldNumber(group, QStringLiteral("sumCust"));
                 const double discount = fieldNumber(group, QStringLiteral("sumDiscount"));
                 const double checks = fieldNumber(group, QStringLiteral("CountRec"));
-                run.addRow(store + u'|' + amount(discount) + amount(collected) + amount(customers)
-                           + amount(checks) + reason + u';');
+                run.addRow(tableCell(store, kFrameSeparators) + u'|' + amount(discount)
+                           + amount(collected) + amount(customers) + amount(checks)
+                           + tableCell(reason, kFrameSeparators) + u';');
                 discountSum += discount;
                 collectedSum += collected;
                 customerSum += customers;
