@@ -73,7 +73,7 @@ void addTotals(Grid &list)
 // as whole amounts.
 QString printedLine(const Grid &list, int row)
 {
-    QStringList cells {list.text(row, 0)};
+    QStringList cells {tableCell(list.text(row, 0), kFrameSeparators)};
     for (int column = 1; column <= kTotalColumn; ++column) {
         const QString cell = list.text(row, column);
         cells << (cell.isEmpty() ? cell

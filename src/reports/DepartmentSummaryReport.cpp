@@ -88,7 +88,7 @@ RunOutcome printDepartmentSummary(ReportCriteria &criteria)
         QStringList titles {QString::number(monthOf(dateB)) + QStringLiteral("月  "),
                             QStringLiteral("蛋糕數")};
         for (int d = 0; d < departmentCount; ++d)
-            titles << departments.text(firstDepartment + d, 1);
+            titles << tableCell(departments.text(firstDepartment + d, 1), kFrameSeparators);
         titles << QStringLiteral("其他部門") << QStringLiteral("銷售合計") << QStringLiteral("折扣")
                << QStringLiteral("報損") << QStringLiteral("淨營收");
         table.appendRow(titles.join(u'|'));
@@ -122,7 +122,7 @@ RunOutcome printDepartmentSummary(ReportCriteria &criteria)
             else if (!cakeCode.isEmpty())
                 criteria.CalcDayKPType(store, dateB, dateE, cakeCode, &cakes);
 
-            QStringList cells {store, plainNumber(cakes)};
+            QStringList cells {tableCell(store, kFrameSeparators), plainNumber(cakes)};
             double departmentSum = 0;
             for (int d = 0; d < departmentCount; ++d) {
                 const double amount
@@ -164,7 +164,7 @@ RunOutcome printDepartmentSummary(ReportCriteria &criteria)
         frm.fvProgID = QStringLiteral("RZT0301(D)");
         frm.ResetPage(std::max(kExportColumns, columns));
         output::PreviewDocument &doc = frm.document();
-        doc.TableSeparators = QStringLiteral("|;");
+        doc.TableSeparators = kFrameSeparators;
         frm.AddFGLine(QStringLiteral("部門彙總表(KPTYPE)"));
         doc.FontFace = QStringLiteral("新細明體");
         doc.PageOrientation = 1; // landscape

@@ -50,7 +50,7 @@ RunOutcome printDormantQCardMembers(ReportCriteria &criteria)
         for (; !rs.eof(); rs.moveNext()) {
             QStringList cells;
             for (const QString &field : fields)
-                cells << rs.text(field);
+                cells << tableCell(rs.text(field), kFrameSeparators);
             run.addRow(cells.join(u'|') + u';');
         }
 

@@ -49,7 +49,8 @@ RunOutcome printPeriodRevenue(ReportCriteria &criteria)
         const QString &amountFormat = globals().gAmtFmt;
         const auto line
             = [&](const QString &first, double checkAmount, double net, double customers) {
-                  return first + u'|' + formatNumber(checkAmount, amountFormat) + u'|'
+                  return tableCell(first, kFrameSeparators) + u'|'
+                      + formatNumber(checkAmount, amountFormat) + u'|'
                       + formatNumber(net, amountFormat) + u'|' + plainNumber(customers) + u'|'
                       + formatNumber(averagePerCustomer(net, customers), amountFormat) + u';';
               };

@@ -122,7 +122,7 @@ void ReportRun::preparePreview()
         doc.LeftMargin = *m_settings.leftMargin;
     if (m_settings.rightMargin)
         doc.RightMargin = *m_settings.rightMargin;
-    doc.TableSeparators = QStringLiteral("|;");
+    doc.TableSeparators = kFrameSeparators;
     doc.BeginDocument();
 }
 
@@ -132,7 +132,10 @@ void ReportRun::writeHeading(const QStringList &lines)
     output::PreviewDocument &doc = frm.document();
     doc.FontPoints = kHeadingPoints;
     doc.TextAlignment = kLeft;
-    for (const QString &line : lines) {
+    // A heading line is one cell of the export: a store code holding a
+    // separator must not split it.
+    for (const QString &text : lines) {
+        const QString line = tableCell(text, doc.TableSeparators);
         doc.WriteParagraph(line);
         frm.AddFGLine(line);
     }

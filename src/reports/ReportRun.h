@@ -173,4 +173,8 @@ double fieldNumber(const db::Recordset &rs, const QString &field);
 // note holding one neither moves the cells after it nor starts a row.
 QString tableCell(const QString &text, const QString &separators);
 
+// The separators of the frame's tables, which preparePreview() sets; for
+// the cells of a table line made before the document is set up.
+inline const QString kFrameSeparators = QStringLiteral("|;");
+
 } // namespace rzt::reports

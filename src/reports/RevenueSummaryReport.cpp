@@ -106,7 +106,7 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
             for (int row = departments.fixedRowCount(); row < departments.rowCount(); ++row) {
                 const QString code = departments.text(row, 0);
                 checkDepartmentCode(code);
-                titles += u'|' + departments.text(row, 1);
+                titles += u'|' + tableCell(departments.text(row, 1), kFrameSeparators);
                 departmentSums += QStringLiteral(",sum(DeptAmt") + code
                     + QStringLiteral(") as SumDeptAmt") + code;
                 ++departmentColumns;
@@ -252,7 +252,7 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
         run.beginTable(formats.join(u'|') + u';', titleCells.join(u'|') + u';', kTitleShade);
 
         for (int row = 1; row < list.rowCount(); ++row) {
-            QStringList cells {list.text(row, 0)};
+            QStringList cells {tableCell(list.text(row, 0), kFrameSeparators)};
             for (int column = 1; column < columns; ++column) {
                 const QString cell = list.text(row, column);
                 cells << (cell.isEmpty() ? cell
@@ -304,7 +304,8 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
                               + QStringLiteral(" order by shipterm  "),
                           QStringLiteral("Shipterm"));
             for (const auto &[method, amount] : methods) {
-                const QString name = codeName(QStringLiteral("ShipTerm"), method);
+                const QString name
+                    = tableCell(codeName(QStringLiteral("ShipTerm"), method), kFrameSeparators);
                 if (name != QStringLiteral("外送") && name != QStringLiteral("宅配")) {
                     addLine(name + u'|' + plainNumber(amount) + u';');
                     continue;
@@ -318,7 +319,10 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
                                   + QStringLiteral(" order by paytype  "),
                               QStringLiteral("paytype"));
                 for (const auto &[payment, paid] : payments) {
-                    addLine(name + u'-' + codeName(QStringLiteral("PayType"), payment) + u'|'
+                    addLine(name + u'-'
+                            + tableCell(codeName(QStringLiteral("PayType"), payment),
+                                        kFrameSeparators)
+                            + u'|'
                             + plainNumber(paid) + u';');
                 }
             }

@@ -209,13 +209,14 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
         QString titles = QStringLiteral("營業日期");
         QString format = QStringLiteral("^1200");
         for (int s = 0; s < shiftCount; ++s) {
-            titles += u'|' + shifts.text(s, kShiftName);
+            titles += u'|' + tableCell(shifts.text(s, kShiftName), kFrameSeparators);
             format += QStringLiteral("|>900");
         }
         titles += QStringLiteral("|合計");
         format += QStringLiteral("|>1000");
         for (int s = 0; s < shiftCount; ++s) {
-            titles += u'|' + shifts.text(s, kShiftName) + QStringLiteral("累計");
+            titles += u'|' + tableCell(shifts.text(s, kShiftName), kFrameSeparators)
+                + QStringLiteral("累計");
             format += QStringLiteral("|>950");
         }
         titles += QStringLiteral("|總累計;");

@@ -120,6 +120,36 @@ TEST(DepartmentSummaryTest, DepartmentsInRemarkOrderWithComplimentaryAmounts)
     EXPECT_TRUE(rzt::test::pdfText(report.pdf()).contains(QLatin1String("RZT0301(D)")));
 }
 
+// A store code and department descriptions holding the table's separators
+// (and "#", H's) keep their cells: each separator is shown full-width and
+// every figure stays under its title, the totals included.
+TEST(DepartmentSummaryTest, SeparatorsInStoreCodesAndDescriptionsKeepTheirColumns)
+{
+    BatchSuite suite;
+    ASSERT_TRUE(suite.create());
+    prepare(suite);
+    QStringList renames;
+    for (const char *table : {"DSales", "ORDERSUM", "kptypesum", "prodrpt"})
+        renames << QStringLiteral("update %1 set StoreID = 'S|1;#' where StoreID = 'S01'")
+                       .arg(QLatin1String(table));
+    renames << QStringLiteral("update xxCODE set Dscp = '麵|包' where Code = '10'")
+            << QStringLiteral("update xxCODE set Dscp = '飲;料#' where Code = '30'");
+    suite.execute(renames);
+    const DepartmentSummary report(suite);
+    const BatchRun run = report.run(QStringLiteral("S|1;#,S02"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(report.lines(),
+              (QStringList {
+                  padded(QStringLiteral("部門彙總表(KPTYPE)")),
+                  padded(QStringLiteral("查詢日期:95/03/01-95/03/31")),
+                  padded(QStringLiteral("3月  ,蛋糕數,蛋糕,麵｜包,飲；料#,其他部門,銷售合計,折扣,"
+                                        "報損,淨營收")),
+                  padded(QStringLiteral("S｜1；#,2,600,200,0,200,1000,70,30.5,1030")),
+                  padded(QStringLiteral("S02,0,0,0,150,-150,0,0,0,0")),
+                  padded(QStringLiteral("合計,2,600,200,150,50,1000,70,30.5,1030")),
+              }));
+}
+
 TEST(DepartmentSummaryTest, CodeOrderWithoutCakesAndWithoutDepartments)
 {
     BatchSuite suite;

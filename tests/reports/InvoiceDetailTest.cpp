@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,66 @@ TEST(StoreDatabasesTest, UnreachableStoresAreLeftOutAndNeverCreated)
         EXPECT_FALSE(text.contains(password)) << text.toStdString();
     EXPECT_TRUE(suite.errorLog().contains(QStringLiteral("PWD=****")))
         << suite.errorLog().toStdString();
+}
+
+// Company numbers and store codes are data: a company number that would
+// add a key to the connection string (here one naming S01's own database)
+// or climb out of the folder leaves its store out, H and MVP list nothing
+// under it, and a store code holding a line break cannot forge a line of
+// the activity log.
+TEST(StoreDatabasesTest, HostileCompanyNumbersAndStoreCodes)
+{
+    BatchSuite suite;
+    ASSERT_TRUE(suite.create());
+    suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
+    const StoreFixture stores(suite);
+    const QString s01Database = stores.databasePath(QStringLiteral("C01"));
+    stores.setStores({QStringLiteral("S01:C01"),
+                      QStringLiteral("S07:C07;Data Source=") + s01Database,
+                      QStringLiteral("S08:../DAT/STORE_C01")});
+    stores.writeDatabase(
+        QStringLiteral("C01"),
+        kStoreS01
+            + QStringList {QStringLiteral(
+                "insert into OrderI (OPDate, RefCheckNo, SeqNo, OrderTime, ItemCode, Price, "
+                "Remark) "
+                "values ('2024/03/03 00:00:00', '0007', 1, '10:00:00', '離線核銷', 85, 'MVP9')")});
+
+    const QString forged = QStringLiteral("Q\r\n2026-01-01 00:00:00 => forged");
+    const QString csv = suite.output(QStringLiteral("h.csv"));
+    const BatchRun h = suite.run(QStringList {QStringLiteral("H")} + kMarch
+                                 + QStringList {QStringLiteral("--stores"),
+                                                QStringLiteral("S07,S01,S08,") + forged,
+                                                QStringLiteral("--csv"), csv});
+    // The outputs are written; the stores left out may be counted (6).
+    EXPECT_TRUE(h.exitCode == 0 || h.exitCode == 6) << h.err.toStdString();
+    EXPECT_EQ(suite.csvLines(csv), QStringList({kHeading, kTitles}) + kS01Lines);
+
+    const QString mvpCsv = suite.output(QStringLiteral("mvp.csv"));
+    const BatchRun mvp = suite.run(QStringList {QStringLiteral("MVP")} + kMarch
+                                   + QStringList {QStringLiteral("--csv"), mvpCsv});
+    EXPECT_TRUE(mvp.exitCode == 0 || mvp.exitCode == 6) << mvp.err.toStdString();
+    EXPECT_EQ(suite.csvLines(mvpCsv).mid(3),
+              QStringList {QStringLiteral("S01,2024/03/03,10:00:00,0007,MVP9,離線核銷,85,,,")});
+
+    // Every line of the activity log is one entry with its time stamp; the
+    // line break of the store code is written as \r\n.
+    const QString log = stores.activityLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("連接S07資料庫失敗"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("連接S08資料庫失敗"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Where StoreID = 'Q\\r\\n2026-01-01 00:00:00 => forged'")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Retry count"))) << log.toStdString();
+    static const QRegularExpression entry(
+        QStringLiteral("\\A\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d => "));
+    QStringList lines = log.split(QStringLiteral("\r\n"));
+    ASSERT_TRUE(lines.last().isEmpty());
+    lines.removeLast();
+    for (const QString &line : lines) {
+        EXPECT_TRUE(entry.match(line).hasMatch()) << line.toStdString();
+        EXPECT_FALSE(line.contains(u'\r') || line.contains(u'\n'));
+        EXPECT_FALSE(line.startsWith(QLatin1String("2026-01-01"))) << line.toStdString();
+    }
 }
 
 // A store database another program holds locked from the store list to the

@@ -264,6 +264,51 @@ TEST(RevenueSummaryTest, DepartmentSumsStandUnderTheirTitles)
                              "\"1,234\",44,7,8,9,\"1,200\",7"));
 }
 
+// Department, delivery and payment descriptions and a store code holding
+// the table's separators (and "#", H's) keep their cells.
+TEST(RevenueSummaryTest, SeparatorsInDescriptionsAndStoreCodesKeepTheirColumns)
+{
+    BatchSuite suite;
+    ASSERT_TRUE(suite.create());
+    prepare(suite);
+    suite.execute(params("Y", "") + QStringList {
+        QStringLiteral("update DSales set DeptAmt01 = 600, DeptAmt02 = 350, DeptAmt00 = 50"
+                       " where StoreID = 'S01'"),
+        QStringLiteral("update DSales set StoreID = 'S|1;#' where StoreID = 'S01'"),
+        QStringLiteral("update prodrpt set StoreID = 'S|1;#' where StoreID = 'S01'"),
+        QStringLiteral("insert into xxCODE (CodeType, Code, Dscp) values "
+                       "('Itemcode', '02', '飲;品#'), ('Itemcode', '01', '麵|包')"),
+        QStringLiteral("update xxCODE set Dscp = '自|取;' where CodeType = 'ShipTerm'"
+                       " and Code = '1'"),
+        QStringLiteral("update xxCODE set Dscp = '信用|卡' where CodeType = 'PayType'"
+                       " and Code = '2'"),
+    });
+    const RevenueSummary report(suite);
+    const BatchRun run = report.run({QStringLiteral("--stores"), QStringLiteral("S|1;#,S02")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const int w = 18;
+    EXPECT_EQ(report.lines(),
+              (QStringList {
+                  padded(QStringLiteral("分店營收彙總表"), w),
+                  padded(QStringLiteral("統計日期：95/03/01 - 95/03/31"), w),
+                  QStringLiteral("店別,麵｜包,飲；品#,其它,點單,服務費,總額,招待,折價,折扣,"
+                                 "營收,代小,抵扣,預收,支出,結帳,客數,盤差"),
+                  QStringLiteral("S｜1；#,\"1,200\",700,100,\"1,200\",100,\"1,300\",11,5,7,"
+                                 "\"1,234\",44,7,8,9,\"1,200\",7,-50"),
+                  QStringLiteral("S02,0,0,0,-5,0,-5,0,0,0,-5,0,0,0,0,-5,0,0"),
+                  QStringLiteral("合計,\"1,200\",700,100,\"1,195\",100,\"1,295\",11,5,7,"
+                                 "\"1,229\",44,7,8,9,\"1,195\",7,-50"),
+                  padded(QStringLiteral("訂單交貨分析:"), w),
+                  padded(QStringLiteral("統計日期：95/03/01 - 95/03/31"), w),
+                  padded(QStringLiteral("交貨方式,訂單金額"), w),
+                  padded(QStringLiteral("自｜取；,300.5"), w),
+                  padded(QStringLiteral("外送-8,40"), w),
+                  padded(QStringLiteral("宅配-現金,100"), w),
+                  padded(QStringLiteral("宅配-信用｜卡,250"), w),
+                  padded(QStringLiteral("9,70"), w),
+              }));
+}
+
 TEST(RevenueSummaryTest, DepartmentCodeThatCannotNameAColumnFailsTheRun)
 {
     BatchSuite suite;

@@ -114,6 +114,34 @@ TEST(ShiftTurnoverTest, DaysShiftsRunningTotalsAndAverages)
     expectTwoStores(suite);
 }
 
+// Shift names and a store code holding the table's separators (and "#",
+// H's) keep their cells: titles and figures stay in their columns.
+TEST(ShiftTurnoverTest, SeparatorsInShiftNamesAndStoreCodesKeepTheirColumns)
+{
+    BatchSuite suite;
+    ASSERT_TRUE(suite.create());
+    prepare(suite);
+    suite.execute({QStringLiteral("update shift set ShiftName = '早|班' where ShiftID = '1'"),
+                   QStringLiteral("update shift set ShiftName = '午;班#' where ShiftID = '2'"),
+                   QStringLiteral("update possum set StoreID = 'S|1;#' where StoreID = 'S01'")});
+    const ShiftTurnover report(suite);
+    const BatchRun run = report.run(QStringLiteral("95/03/01"), QStringLiteral("95/03/03"),
+                                    {QStringLiteral("--stores"), QStringLiteral("S|1;#")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(report.lines(),
+              (QStringList {
+                  QStringLiteral("單店營業額統計表(班別),,,,,,,,"),
+                  QStringLiteral("統計日期:95/03/01 - 95/03/03,,,,,,,,"),
+                  QStringLiteral("分店名稱:S｜1；#,,,,,,,,"),
+                  QStringLiteral("營業日期,早｜班,午；班#,晚班,合計,早｜班累計,午；班#累計,"
+                                 "晚班累計,總累計"),
+                  QStringLiteral("95/03/01,100.5,300,,400.5,100.5,300,,400.5"),
+                  QStringLiteral("95/03/02,,,,,,,,"),
+                  QStringLiteral("95/03/03,200,600,,850,300.5,900,,1250.5"),
+                  QStringLiteral("總平均,150,450,0,625,,,,"),
+              }));
+}
+
 TEST(ShiftTurnoverTest, OneDayAndFourShifts)
 {
     BatchSuite suite;
