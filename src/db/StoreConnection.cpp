@@ -21,8 +21,7 @@ bool isPlainCompanyNumber(const QString &companyNumber)
     // another key, or climbs out of the template's folder.
     static const QRegularExpression plain(
         QStringLiteral("\\A[A-Za-z0-9_-]+(?:\\.[A-Za-z0-9_-]+)*\\z"));
-    return companyNumber.size() <= kMaxCompanyNumberLength
-        && plain.match(companyNumber).hasMatch();
+    return companyNumber.size() <= kMaxCompanyNumberLength && plain.match(companyNumber).hasMatch();
 }
 
 bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &companyNumber)

@@ -63,15 +63,15 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria)
 
             // The checks whose reason, trimmed as above, is this one: every
             // discounted check falls into exactly one group.
-            db::Recordset group = run.execute(
-                QStringLiteral("select storeid , sum(Discount) as sumDiscount , ")
-                + QStringLiteral(" sum(CheckAmt) as sumCheckAmt , ")
-                + QStringLiteral(" sum(CustTotal) as sumCust , ")
-                + QStringLiteral(" count(*) as CountRec from ocheck ")
-                + QStringLiteral(" where discount > 0 ") + range
-                + QStringLiteral("   and coalesce(ltrim(rtrim(remark)), '') = ")
-                + QuotStr(reason) + inStores
-                + QStringLiteral(" group by storeid ") + QStringLiteral(" order by storeid "));
+            db::Recordset group
+                = run.execute(QStringLiteral("select storeid , sum(Discount) as sumDiscount , ")
+                              + QStringLiteral(" sum(CheckAmt) as sumCheckAmt , ")
+                              + QStringLiteral(" sum(CustTotal) as sumCust , ")
+                              + QStringLiteral(" count(*) as CountRec from ocheck ")
+                              + QStringLiteral(" where discount > 0 ") + range
+                              + QStringLiteral("   and coalesce(ltrim(rtrim(remark)), '') = ")
+                              + QuotStr(reason) + inStores + QStringLiteral(" group by storeid ")
+                              + QStringLiteral(" order by storeid "));
             for (; !group.eof(); group.moveNext()) {
                 const QString store = group.text(QStringLiteral("StoreID"));
                 const double collected = fieldNumber(group, QStringLiteral("sumCheckAmt"));

@@ -319,11 +319,10 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
                                   + QStringLiteral(" order by paytype  "),
                               QStringLiteral("paytype"));
                 for (const auto &[payment, paid] : payments) {
-                    addLine(name + u'-'
-                            + tableCell(codeName(QStringLiteral("PayType"), payment),
-                                        kFrameSeparators)
-                            + u'|'
-                            + plainNumber(paid) + u';');
+                    addLine(
+                        name + u'-'
+                        + tableCell(codeName(QStringLiteral("PayType"), payment), kFrameSeparators)
+                        + u'|' + plainNumber(paid) + u';');
                 }
             }
         }

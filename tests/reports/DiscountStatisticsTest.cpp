@@ -126,11 +126,12 @@ TEST(DiscountStatisticsTest, SeparatorsInStoreCodesAndReasonsKeepTheirColumns)
                                     QStringLiteral("2024/03/31"), QStringLiteral("--stores"),
                                     QStringLiteral("S|1;#"), QStringLiteral("--csv"), csv});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(suite.csvLines(csv).mid(2),
-              QStringList({QStringLiteral("分店名稱:S｜1；#,,,,,,,,,"),
-                           QStringLiteral("門市,折扣總金額,收款總金額,總客數,折扣總筆數,折扣原因,,,,"),
-                           QStringLiteral("S｜1；#,12,120,3,2,A｜B；C#,,,,"),
-                           QStringLiteral("小計,12,120,3,2,,,,,")}));
+    EXPECT_EQ(
+        suite.csvLines(csv).mid(2),
+        QStringList({QStringLiteral("分店名稱:S｜1；#,,,,,,,,,"),
+                     QStringLiteral("門市,折扣總金額,收款總金額,總客數,折扣總筆數,折扣原因,,,,"),
+                     QStringLiteral("S｜1；#,12,120,3,2,A｜B；C#,,,,"),
+                     QStringLiteral("小計,12,120,3,2,,,,,")}));
 }
 
 // Reasons that differ only by blanks around them, or are missing or blank,

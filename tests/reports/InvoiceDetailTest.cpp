@@ -317,7 +317,8 @@ TEST(StoreDatabasesTest, HostileCompanyNumbersAndStoreCodes)
     const QString log = stores.activityLog();
     EXPECT_TRUE(log.contains(QStringLiteral("連接S07資料庫失敗"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("連接S08資料庫失敗"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Where StoreID = 'Q\\r\\n2026-01-01 00:00:00 => forged'")))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Where StoreID = 'Q\\r\\n2026-01-01 00:00:00 => forged'")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Retry count"))) << log.toStdString();
     static const QRegularExpression entry(

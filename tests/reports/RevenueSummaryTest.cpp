@@ -271,18 +271,20 @@ TEST(RevenueSummaryTest, SeparatorsInDescriptionsAndStoreCodesKeepTheirColumns)
     BatchSuite suite;
     ASSERT_TRUE(suite.create());
     prepare(suite);
-    suite.execute(params("Y", "") + QStringList {
-        QStringLiteral("update DSales set DeptAmt01 = 600, DeptAmt02 = 350, DeptAmt00 = 50"
-                       " where StoreID = 'S01'"),
-        QStringLiteral("update DSales set StoreID = 'S|1;#' where StoreID = 'S01'"),
-        QStringLiteral("update prodrpt set StoreID = 'S|1;#' where StoreID = 'S01'"),
-        QStringLiteral("insert into xxCODE (CodeType, Code, Dscp) values "
-                       "('Itemcode', '02', '飲;品#'), ('Itemcode', '01', '麵|包')"),
-        QStringLiteral("update xxCODE set Dscp = '自|取;' where CodeType = 'ShipTerm'"
-                       " and Code = '1'"),
-        QStringLiteral("update xxCODE set Dscp = '信用|卡' where CodeType = 'PayType'"
-                       " and Code = '2'"),
-    });
+    suite.execute(
+        params("Y", "")
+        + QStringList {
+            QStringLiteral("update DSales set DeptAmt01 = 600, DeptAmt02 = 350, DeptAmt00 = 50"
+                           " where StoreID = 'S01'"),
+            QStringLiteral("update DSales set StoreID = 'S|1;#' where StoreID = 'S01'"),
+            QStringLiteral("update prodrpt set StoreID = 'S|1;#' where StoreID = 'S01'"),
+            QStringLiteral("insert into xxCODE (CodeType, Code, Dscp) values "
+                           "('Itemcode', '02', '飲;品#'), ('Itemcode', '01', '麵|包')"),
+            QStringLiteral("update xxCODE set Dscp = '自|取;' where CodeType = 'ShipTerm'"
+                           " and Code = '1'"),
+            QStringLiteral("update xxCODE set Dscp = '信用|卡' where CodeType = 'PayType'"
+                           " and Code = '2'"),
+        });
     const RevenueSummary report(suite);
     const BatchRun run = report.run({QStringLiteral("--stores"), QStringLiteral("S|1;#,S02")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();

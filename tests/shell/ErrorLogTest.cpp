@@ -156,8 +156,8 @@ TEST_F(ErrorLogTest, ControlCharactersAreEscapedSoNoLineIsForged)
         entries += line.startsWith("**") ? 1 : 0;
     EXPECT_EQ(entries, 1);
     EXPECT_TRUE(log.contains(kChuLiChengXu + ": (LoadFG\r\npvSQL:select 1)\r\n"));
-    EXPECT_TRUE(log.contains("     ERROR: x\\nLINE 1: \\x0c\\r\\n**" + kJiLuShiJian
-                             + " - forged\r\n"));
+    EXPECT_TRUE(
+        log.contains("     ERROR: x\\nLINE 1: \\x0c\\r\\n**" + kJiLuShiJian + " - forged\r\n"));
     EXPECT_EQ(logLineText(QStringLiteral("S01 店 C:\\x")), QStringLiteral("S01 店 C:\\x"));
 }
 
