@@ -234,8 +234,7 @@ QString batchUsage()
         "[--csv-encoding big5|utf-8]\n"
         "  ID: A B C D E F G H QCARD MVP (any case)\n"
         "  exit status: 0 produced, 2 usage error, 3 stopped at a\n"
-        "  check of the criteria, 4 the run failed (see the error log), 5 start-up ended,\n"
-        "  128+N ended by signal N (SIGINT, SIGTERM, SIGHUP: no output replaced)");
+        "  check of the criteria, 4 the run failed (see the error log), 5 start-up ended");
 }
 
 int runBatch(const QStringList &arguments, const ProgramLocation &where)

@@ -378,11 +378,17 @@ void ReplacementFile::finish()
     int error = 0;
     if (::fstat(fd, &info) != 0 || ::fchmod(fd, m_mode) != 0 || ::fsync(fd) != 0)
         error = errno;
-    if (error == 0 && m_fd >= 0 && ::fstat(m_fd, &held) == 0
-        && (held.st_ino != info.st_ino || held.st_dev != info.st_dev))
+    // The lock stays with the descriptor that holds it (closing that one
+    // would give it up); a file the library put in the place of the first
+    // one is locked anew.
+    if (m_fd >= 0 && ::fstat(m_fd, &held) == 0 && held.st_ino == info.st_ino
+        && held.st_dev == info.st_dev) {
+        ::close(fd);
+    } else {
         ::flock(fd, LOCK_EX | LOCK_NB);
-    closeDescriptor();
-    m_fd = fd;
+        closeDescriptor();
+        m_fd = fd;
+    }
     if (error != 0)
         fail(QStringLiteral("Cannot write"), error);
     if (m_writtenHere && info.st_size != m_written)

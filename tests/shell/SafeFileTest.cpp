@@ -153,7 +153,7 @@ TEST_F(SafeFileTest, TheTemporaryFileIsPrivateUntilItTakesItsPlace)
 
 // A killed writer's temporary files are removed by the next write of the
 // same file: only its own pattern, only regular files of the user, and only
-// those no writer holds.
+// those no writer holds (also one whose file is finished and waits).
 TEST_F(SafeFileTest, TheNextWriteRemovesTheStaleFilesOfItsTarget)
 {
     const QStringList stale
@@ -180,14 +180,23 @@ TEST_F(SafeFileTest, TheNextWriteRemovesTheStaleFilesOfItsTarget)
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
+    // Another writer of the same file, finished and waiting to be put in place.
+    ReplacementFile waiting(path("out.csv"));
+    waiting.create();
+    waiting.write("the waiting writer's");
+    waiting.finish();
+
     writeFileAtomically(path("out.csv"), "report");
     ::close(held);
+    EXPECT_EQ(readAll(path("out.csv")), QByteArray("report"));
+    EXPECT_TRUE(QFileInfo::exists(waiting.temporaryPath()));
+    waiting.commit();
 
     QStringList expected = kept;
     expected << QStringLiteral("out.csv");
     expected.sort();
     EXPECT_EQ(entries(), expected);
-    EXPECT_EQ(readAll(path("out.csv")), QByteArray("report"));
+    EXPECT_EQ(readAll(path("out.csv")), QByteArray("the waiting writer's"));
 }
 
 // Every file of a set is in place, or none: a file that cannot take its
