@@ -11,6 +11,7 @@
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
+#include "shell/Interruption.h"
 #include "shell/ProgramLocation.h"
 #include "shell/SafeFile.h"
 #include "shell/UserInterface.h"
@@ -194,32 +195,32 @@ bool fillCriteria(const BatchOptions &options, reports::ReportCriteria &criteria
     return true;
 }
 
-// Writes the asked files from the preview the report filled. Answers
-// whether all of them were written; failures are logged and shown.
+// Writes the asked files from the preview the report filled: all of them
+// first, each to a temporary file beside its target, then all together in
+// place of the previous ones, so that a failure leaves the previous set as
+// it was. Answers whether they were written; failures are logged and shown.
 bool writeOutputs(const BatchOptions &options, const output::ReportPreview &preview,
                   output::ExportWindow window)
 {
-    bool written = true;
-    if (!options.pdf.isEmpty()) {
-        written &= trap(QStringLiteral("rzt0301_SavePdf"), ShowErrMsg,
-                        [&] { preview.savePdf(options.pdf); });
-        if (written)
-            say(QStringLiteral("wrote %1").arg(options.pdf));
-    }
-    if (!options.csv.isEmpty()) {
-        const bool ok = output::saveCsvClicked(window, preview.ExportGrid(), options.csv,
-                                               options.csvEncoding);
-        if (ok)
-            say(QStringLiteral("wrote %1").arg(options.csv));
-        written &= ok;
-    }
-    if (!options.xlsx.isEmpty()) {
-        const bool ok = output::saveXlsClicked(window, preview.ExportGrid(), options.xlsx);
-        if (ok)
-            say(QStringLiteral("wrote %1").arg(options.xlsx));
-        written &= ok;
-    }
-    return written;
+    ReplacementSet outputs;
+    if (!options.pdf.isEmpty() && !trap(QStringLiteral("rzt0301_SavePdf"), ShowErrMsg, [&] {
+            preview.savePdf(options.pdf, &outputs);
+        }))
+        return false;
+    if (!options.csv.isEmpty()
+        && !output::saveCsvClicked(window, preview.ExportGrid(), options.csv, options.csvEncoding,
+                                   &outputs))
+        return false;
+    if (!options.xlsx.isEmpty()
+        && !output::saveXlsClicked(window, preview.ExportGrid(), options.xlsx, &outputs))
+        return false;
+    if (!trap(QStringLiteral("rzt0301_SaveOutputs"), ShowErrMsg, [&] { outputs.commit(); }))
+        return false;
+    for (const QString &path : outputs.paths())
+        say(QStringLiteral("wrote %1").arg(path));
+    for (const QString &path : outputs.retired())
+        say(QStringLiteral("removed %1, a part of the previous workbooks").arg(path));
+    return true;
 }
 
 } // namespace
@@ -245,6 +246,10 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
         return UsageError;
     }
     const QString id = reports::reportIdText(options.report);
+
+    // A signal that ends the run removes the files being written; the
+    // previous outputs stay.
+    installInterruptionHandlers();
 
     BatchUserInterface console;
     console.setReport(id);

@@ -5,9 +5,11 @@
 #include "output/WorkbookWriter.h"
 #include "output/XlsxTemplate.h"
 #include "shell/ErrorLog.h"
+#include "shell/Failure.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Grid.h"
+#include "shell/SafeFile.h"
 #include "shell/UserInterface.h"
 
 #include <QDir>
@@ -50,14 +52,14 @@ void reportUnopenable(const QString &fileName)
 // label the log names the step that failed: 0 before the sheet exists, 1
 // once it does, then one more before each row.
 bool writeNewWorkbook(const QString &labelText, bool counted, const Grid &grid,
-                      const QString &fileName, int firstRow, int lastRow)
+                      const QString &fileName, int firstRow, int lastRow, ReplacementSet *into)
 {
     userInterface().processEvents();
     // trap() reads the label when a failure is logged, so the label follows
     // the count.
     QString currentLabel = counted ? labelText + QLatin1Char('0') : labelText;
 
-    ExportTarget target(fileName);
+    ExportTarget target(fileName, into);
     WorkbookWriter book;
     bool opened = false;
     if (!trap(currentLabel, ShowErrMsg,
@@ -156,13 +158,13 @@ QString workbookSliceName(const QString &chosenName, int slice)
 }
 
 bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosenName,
-                    std::optional<TextEncoding> encoding)
+                    std::optional<TextEncoding> encoding, ReplacementSet *into)
 {
     if (!isExportPath(chosenName))
         return false;
     bool written = false;
     trap(label(window, "cmdSaveDoc_Click"), ShowErrMsg, [&] {
-        grid.saveCsv(chosenName, encoding ? *encoding : csvExportEncoding());
+        grid.saveCsv(chosenName, encoding ? *encoding : csvExportEncoding(), into);
         written = true;
         if (window == ExportWindow::VSPBlank)
             resetCurrentFolder();
@@ -170,7 +172,8 @@ bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosen
     return written;
 }
 
-bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosenName)
+bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosenName,
+                    ReplacementSet *into)
 {
     if (!isExportPath(chosenName))
         return false;
@@ -178,65 +181,91 @@ bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosen
     trap(label(window, "cmdSaveXLS_Click"), ShowErrMsg, [&] {
         const int rows = grid.rowCount();
         if (window == ExportWindow::VSPBlank && rows > kWorkbookSliceRows) {
-            // Slices 0 to rows / kWorkbookSliceRows, each a workbook of its
-            // own: one that fails does not stop the others. A count of rows
-            // that is a whole multiple of the slice ends in a workbook that
-            // holds only its column names.
-            written = true;
-            for (int slice = 0; slice <= rows / kWorkbookSliceRows; ++slice) {
+            // Slices 0 to rows / kWorkbookSliceRows, one set of workbooks: the
+            // first that fails fails the set. A count of rows that is a whole
+            // multiple of the slice ends in a workbook that holds only its
+            // column names.
+            ReplacementSet own;
+            ReplacementSet &set = into ? *into : own;
+            const int parts = rows / kWorkbookSliceRows + 1;
+            for (int slice = 0; slice < parts; ++slice) {
                 const int first = slice * kWorkbookSliceRows;
-                written &= SaveBigXLS(grid, workbookSliceName(chosenName, slice), first,
-                                      first + kWorkbookSliceRows - 1);
+                if (!SaveBigXLS(grid, workbookSliceName(chosenName, slice), first,
+                                first + kWorkbookSliceRows - 1, &set))
+                    return;
             }
+            for (int slice = parts;; ++slice) {
+                const QString stale = workbookSliceName(chosenName, slice);
+                const QFileInfo info(stale);
+                if (!info.exists() && !info.isSymLink())
+                    break;
+                set.retire(stale);
+            }
+            if (!into)
+                own.commit();
+            written = true;
             return;
         }
         const QString templatePath
             = globals().program.folder + QLatin1Char('/') + kTemplateFileName;
         written = QFileInfo(templatePath).isFile()
-            ? Save2SampleXLS(window, grid, chosenName, templatePath)
-            : Save2XLS(window, grid, chosenName);
+            ? Save2SampleXLS(window, grid, chosenName, templatePath, into)
+            : Save2XLS(window, grid, chosenName, into);
         resetCurrentFolder();
     });
     return written;
 }
 
-bool Save2XLS(ExportWindow window, const Grid &grid, const QString &fileName)
+bool Save2XLS(ExportWindow window, const Grid &grid, const QString &fileName, ReplacementSet *into)
 {
     const bool counted = window == ExportWindow::VSPBlank;
     return writeNewWorkbook(label(window, counted ? "Save2XLS:" : "Save2XLS"), counted, grid,
-                            fileName, 0, grid.rowCount() - 1);
+                            fileName, 0, grid.rowCount() - 1, into);
 }
 
-bool SaveBigXLS(const Grid &grid, const QString &fileName, int firstRow, int lastRow)
+bool SaveBigXLS(const Grid &grid, const QString &fileName, int firstRow, int lastRow,
+                ReplacementSet *into)
 {
     return writeNewWorkbook(label(ExportWindow::VSPBlank, "SaveBigXLS:"), true, grid, fileName,
-                            firstRow, lastRow);
+                            firstRow, lastRow, into);
 }
 
 bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileName,
-                    const QString &templatePath)
+                    const QString &templatePath, ReplacementSet *into)
 {
     // The copy belongs to the button: when it fails, nothing has been written.
-    ExportTarget target(fileName);
+    ExportTarget target(fileName, into);
     if (!trap(label(window, "cmdSaveXLS_Click"), ShowErrMsg,
               [&] { target.copyFrom(templatePath); }))
         return false;
 
     userInterface().processEvents();
     XlsxTemplate book;
-    bool opened = false;
-    if (!trap(label(window, "Save2SampleXLS"), ShowErrMsg,
-              [&] { opened = book.open(target.temporaryPath()); }))
+    // The copy was just made: a copy that does not open is a damaged
+    // template, not an output that cannot be written.
+    const auto damaged = [&](const QString &why) {
+        return Failure(
+            FailureCode::FileAccess,
+            QStringLiteral("The workbook template %1 is damaged: %2").arg(templatePath, why));
+    };
+    if (!trap(label(window, "Save2SampleXLS"), ShowErrMsg, [&] {
+            QString why;
+            if (!book.open(target.temporaryPath(), &why))
+                throw damaged(QStringLiteral("it is not a workbook (%1)").arg(why));
+        }))
         return false;
-    if (!opened) {
-        reportUnopenable(fileName);
-        return false;
-    }
     const int columns = grid.columnCount();
     return trap(
         label(window, "Save2SampleXLS"), ShowErrMsg,
         [&] {
-            book.selectSheet(kReportSheetName);
+            try {
+                book.selectSheet(kReportSheetName);
+            } catch (const Failure &failure) {
+                // Names the part that cannot be read, as found in the copy.
+                throw damaged(
+                    QString(failure.description())
+                        .replace(target.temporaryPath(), QFileInfo(templatePath).fileName()));
+            }
             QStringList texts;
             for (int row = 0; row < grid.rowCount(); ++row) {
                 texts.clear();

@@ -8,7 +8,8 @@
 
 namespace rzt {
 class Grid;
-}
+class ReplacementSet;
+} // namespace rzt
 
 namespace rzt::output {
 
@@ -59,32 +60,45 @@ bool isExportPath(const QString &chosenName);
 // file name's last ".", and a name without one is kept whole.
 QString workbookSliceName(const QString &chosenName, int slice);
 
+// The exports below replace their files themselves, or, given a set, write
+// and finish them in it and leave it to the set to put them in place with
+// the other files of the set (ReplacementSet).
+
 // The button "存檔CSV": writes the grid as comma-separated text to the
 // chosen file, in the given encoding or, without one, the settings file's.
 // Answers true when the file was written; a failure is logged under the
 // button's label and shown, and leaves any previous file as it was.
 bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosenName,
-                    std::optional<TextEncoding> encoding = std::nullopt);
+                    std::optional<TextEncoding> encoding = std::nullopt,
+                    ReplacementSet *into = nullptr);
 
 // The button "存檔XLS": the chosen file becomes a copy of the template in
 // the program's folder (globals().program) with the grid added, or without
 // the template a new workbook. The second preview writes a grid of more than
 // kWorkbookSliceRows rows as new workbooks (workbookSliceName) of the slices
-// 0 to rows / kWorkbookSliceRows.
+// 0 to rows / kWorkbookSliceRows. The slices are one set: they replace the
+// previous ones all together or not at all, and the parts of a previous,
+// larger set beyond the new last one (the next slice names, as far as they
+// follow each other) are removed with it.
 // Answers true when every workbook was written.
-bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosenName);
+bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosenName,
+                    ReplacementSet *into = nullptr);
 
 // A new workbook at fileName: sheet "REPORT", a first row of the column
 // names F0, F1, ..., then one row per grid row, every cell a text cell
 // without leading and trailing spaces. A file that cannot be created is
 // reported in the message dialog; other failures are logged and shown.
 // Either way a previous file stays as it was. Answers true when written.
-bool Save2XLS(ExportWindow window, const Grid &grid, const QString &fileName);
+bool Save2XLS(ExportWindow window, const Grid &grid, const QString &fileName,
+              ReplacementSet *into = nullptr);
 // The same for the grid rows firstRow to lastRow (as far as the grid goes).
-bool SaveBigXLS(const Grid &grid, const QString &fileName, int firstRow, int lastRow);
+bool SaveBigXLS(const Grid &grid, const QString &fileName, int firstRow, int lastRow,
+                ReplacementSet *into = nullptr);
 // A copy of templatePath at fileName with the grid rows added to its sheet
-// "REPORT" below the rows it uses, into its first columns.
+// "REPORT" below the rows it uses, into its first columns. A template that
+// is not a workbook, or one whose parts cannot be read, is a failure that
+// names the template (and the part).
 bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileName,
-                    const QString &templatePath);
+                    const QString &templatePath, ReplacementSet *into = nullptr);
 
 } // namespace rzt::output

@@ -6,8 +6,9 @@
 
 namespace rzt::output {
 
-ExportTarget::ExportTarget(const QString &path)
+ExportTarget::ExportTarget(const QString &path, ReplacementSet *into)
     : m_path(path)
+    , m_into(into)
 { }
 
 QString ExportTarget::temporaryPath() const
@@ -17,14 +18,18 @@ QString ExportTarget::temporaryPath() const
 
 bool ExportTarget::create()
 {
-    m_file.reset();
-    m_file.emplace(m_path); // throws for a target that is not a regular file
+    if (m_file)
+        throw Failure(FailureCode::InvalidCall,
+                      QStringLiteral("The file for %1 is already created").arg(m_path));
+    // Throws for a target that is not a regular file.
+    ReplacementFile &file = (m_into ? *m_into : m_own).add(m_path);
     try {
-        m_file->create();
+        file.create();
     } catch (const Failure &) {
-        m_file.reset();
+        // Left unfinished, the file cannot be put in place by the set.
         return false;
     }
+    m_file = &file;
     return true;
 }
 
@@ -56,8 +61,9 @@ void ExportTarget::commit()
     if (!m_file)
         throw Failure(FailureCode::ObjectNotSet,
                       QStringLiteral("Nothing was written for %1").arg(m_path));
-    m_file->commit();
-    m_file.reset();
+    m_file->finish();
+    if (!m_into)
+        m_own.commit();
 }
 
 } // namespace rzt::output

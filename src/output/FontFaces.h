@@ -13,4 +13,15 @@ namespace rzt::output {
 // with a Latin sans-serif face.
 QString mapFontFace(const QString &face);
 
+// The Debian package that installs a family mapFontFace gives
+// ("fonts-arphic-ukai", "fonts-arphic-uming"); "" for any other family.
+QString fontPackage(const QString &family);
+
+// Throws Failure when family is one that mapFontFace gives and the font
+// system does not have it itself (it would draw another face in its place,
+// for Chinese text empty boxes): the failure names the family and the
+// package that installs it. Other families are not checked. A family found
+// is not looked up again.
+void requireFontFamily(const QString &family);
+
 } // namespace rzt::output

@@ -157,9 +157,11 @@ void PageRenderer::writePdf(const PreviewDocument &document, QIODevice *device,
 }
 
 void PageRenderer::savePdf(const PreviewDocument &document, const QString &path,
-                           const QString &title)
+                           const QString &title, ReplacementSet *into)
 {
-    ReplacementFile file(path); // refuses a target that is not a regular file
+    ReplacementSet own;
+    ReplacementSet &set = into ? *into : own;
+    ReplacementFile &file = set.add(path); // refuses a target that is not a regular file
     // Rendered whole first: the file is then written and checked like every
     // other, and a failure leaves a previous file as it was.
     QBuffer pdf;
@@ -168,7 +170,9 @@ void PageRenderer::savePdf(const PreviewDocument &document, const QString &path,
     pdf.close();
     file.create();
     file.write(pdf.data());
-    file.commit();
+    file.finish();
+    if (!into)
+        own.commit();
 }
 
 void PageRenderer::printPages(const PreviewDocument &document, QPrinter &printer, int firstPage,

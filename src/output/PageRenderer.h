@@ -7,6 +7,10 @@ class QIODevice;
 class QPainter;
 class QPrinter;
 
+namespace rzt {
+class ReplacementSet;
+}
+
 namespace rzt::output {
 
 class PreviewDocument;
@@ -31,8 +35,10 @@ public:
                          const QString &title = QString());
     // The same into the file at path, which is replaced only once the PDF is
     // complete: a failure throws Failure and leaves a previous file as it was.
+    // Into a set, the file is written and finished, and the set puts it in
+    // place.
     static void savePdf(const PreviewDocument &document, const QString &path,
-                        const QString &title = QString());
+                        const QString &title = QString(), ReplacementSet *into = nullptr);
 
     // Prints pages firstPage to lastPage (from 1; 0 and 0 for all of them)
     // on printer, each in its own orientation. Pages outside the document

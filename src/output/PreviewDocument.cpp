@@ -360,6 +360,8 @@ int PreviewDocument::fontIndex(const QString &family, double points, bool bold)
     }
     if (m_fonts.size() >= 0xFFFF)
         invalid(QStringLiteral("Too many fonts in one document"));
+    // Laid out with a substitute, the pages would show empty boxes.
+    requireFontFamily(family);
 
     QFont font(family);
     // Pixels of this font are twips: 20 twips to the point.

@@ -266,9 +266,9 @@ void ReportPreview::choosePrinterAndPrint(QPrinter &printer,
     });
 }
 
-void ReportPreview::savePdf(const QString &path) const
+void ReportPreview::savePdf(const QString &path, ReplacementSet *into) const
 {
-    PageRenderer::savePdf(m_document, path, fvHeader);
+    PageRenderer::savePdf(m_document, path, fvHeader, into);
 }
 
 void ReportPreview::setClock(std::function<QDateTime()> clock)

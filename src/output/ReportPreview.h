@@ -12,6 +12,10 @@
 
 class QPrinter;
 
+namespace rzt {
+class ReplacementSet;
+}
+
 namespace rzt::output {
 
 // The preview windows' logic, without the windows: the document a report
@@ -105,8 +109,8 @@ public:
                                const std::function<bool(QPrinter &)> &askPrinterSettings);
 
     // The document as a PDF file titled fvHeader; the file is replaced only
-    // once complete. Throws Failure.
-    void savePdf(const QString &path) const;
+    // once complete (by the set, when one is given). Throws Failure.
+    void savePdf(const QString &path, ReplacementSet *into = nullptr) const;
 
     // The clock of the print time; tests set a fixed one. An empty function
     // restores the real clock.

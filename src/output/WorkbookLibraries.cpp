@@ -69,6 +69,8 @@ ZipFunctions loadZip()
     RZT_RESOLVE(zip_fclose);
     RZT_RESOLVE(zip_file_get_error);
     RZT_RESOLVE(zip_error_strerror);
+    RZT_RESOLVE(zip_error_init_with_code);
+    RZT_RESOLVE(zip_error_fini);
     RZT_RESOLVE(zip_source_file);
     RZT_RESOLVE(zip_source_free);
     RZT_RESOLVE(zip_file_replace);

@@ -36,6 +36,8 @@ struct ZipFunctions
     decltype(&::zip_fclose) zip_fclose;
     decltype(&::zip_file_get_error) zip_file_get_error;
     decltype(&::zip_error_strerror) zip_error_strerror;
+    decltype(&::zip_error_init_with_code) zip_error_init_with_code;
+    decltype(&::zip_error_fini) zip_error_fini;
     decltype(&::zip_source_file) zip_source_file;
     decltype(&::zip_source_free) zip_source_free;
     decltype(&::zip_file_replace) zip_file_replace;

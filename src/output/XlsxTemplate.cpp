@@ -3,6 +3,7 @@
 #include "output/WorkbookLibraries.h"
 #include "output/WorkbookWriter.h"
 #include "shell/Failure.h"
+#include "shell/Interruption.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,6 +223,7 @@ struct XlsxTemplate::Private
     int lastUsedRow = 0;
 
     std::unique_ptr<QTemporaryFile> rows; // the new rows' XML
+    InterruptionCleanup rowsCleanup;
     int rowsAdded = 0;
     int widestRow = 0;
 
@@ -340,13 +342,19 @@ XlsxTemplate::~XlsxTemplate()
     discard();
 }
 
-bool XlsxTemplate::open(const QString &path)
+bool XlsxTemplate::open(const QString &path, QString *why)
 {
     discard();
     d = std::make_unique<Private>();
     d->path = path;
     int error = 0;
     d->archive = libzip().zip_open(QFile::encodeName(path).constData(), 0, &error);
+    if (!d->archive && why) {
+        zip_error_t reason;
+        libzip().zip_error_init_with_code(&reason, error);
+        *why = QString::fromUtf8(libzip().zip_error_strerror(&reason));
+        libzip().zip_error_fini(&reason);
+    }
     return d->archive != nullptr;
 }
 
@@ -448,6 +456,7 @@ void XlsxTemplate::selectSheet(const QString &name)
     if (!d->rows->open())
         throwBadWorkbook(
             QStringLiteral("Cannot create a temporary file: %1").arg(d->rows->errorString()));
+    d->rowsCleanup.add(QFile::encodeName(d->rows->fileName()));
 }
 
 void XlsxTemplate::appendRow(const QStringList &texts)
@@ -532,6 +541,7 @@ void XlsxTemplate::save()
     if (!part.open())
         throwBadWorkbook(
             QStringLiteral("Cannot create a temporary file: %1").arg(part.errorString()));
+    const InterruptionCleanup partCleanup(QFile::encodeName(part.fileName()));
     write(serialized.text.data(), marker);
     if (!d->rows->seek(0))
         throwBadWorkbook(
@@ -558,8 +568,14 @@ void XlsxTemplate::save()
         throwBadWorkbook(
             QStringLiteral("Cannot add the sheet to %1: %2").arg(d->path, d->errorText()));
     }
-    if (libzip().zip_close(d->archive) != 0)
-        throwBadWorkbook(QStringLiteral("Cannot write %1: %2").arg(d->path, d->errorText()));
+    {
+        // The library writes the workbook to a file of its own beside it and
+        // renames that over it: a signal waits until it is done, so that no
+        // file of the library's is left behind.
+        DeferredInterruption closing;
+        if (libzip().zip_close(d->archive) != 0)
+            throwBadWorkbook(QStringLiteral("Cannot write %1: %2").arg(d->path, d->errorText()));
+    }
     d->archive = nullptr;
     d->rows.reset();
 }

@@ -27,8 +27,9 @@ public:
     XlsxTemplate(const XlsxTemplate &) = delete;
     XlsxTemplate &operator=(const XlsxTemplate &) = delete;
 
-    // False when path cannot be opened as a workbook (a zip archive).
-    bool open(const QString &path);
+    // False when path cannot be opened as a workbook (a zip archive); why
+    // then gets the archive library's reason.
+    bool open(const QString &path, QString *why = nullptr);
     // Chooses the sheet whose name matches name, ignoring case, as sheet
     // names do. Throws Failure when the workbook has no such sheet or its
     // parts cannot be read.

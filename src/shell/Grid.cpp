@@ -560,13 +560,15 @@ QString Grid::toCsv() const
     return csv;
 }
 
-void Grid::saveCsv(const QString &path, TextEncoding encoding) const
+void Grid::saveCsv(const QString &path, TextEncoding encoding, ReplacementSet *into) const
 {
     // Written in pieces of whole lines, so that a large grid is never held a
     // second time as one text; a line's encoding does not depend on the
     // lines around it.
     constexpr qsizetype kPieceSize = 64 * 1024;
-    ReplacementFile file(path);
+    ReplacementSet own;
+    ReplacementSet &set = into ? *into : own;
+    ReplacementFile &file = set.add(path);
     file.create();
     QString piece;
     for (int row = 0; row < rowCount(); ++row) {
@@ -577,7 +579,9 @@ void Grid::saveCsv(const QString &path, TextEncoding encoding) const
         }
     }
     file.write(encodeText(piece, encoding));
-    file.commit();
+    file.finish();
+    if (!into)
+        own.commit();
 }
 
 // --- Checks -------------------------------------------------------------------------

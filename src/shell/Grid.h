@@ -13,6 +13,8 @@
 
 namespace rzt {
 
+class ReplacementSet;
+
 // What changed in a Grid, as told to the view that shows it. A notice is sent
 // after the change is made; a model that must announce rows before they
 // exist keeps its own row and column counts and updates them between its
@@ -207,8 +209,9 @@ public:
     QString toCsv() const;
     // Writes toCsv() in the given encoding (UTF-8 without a byte order mark)
     // to path. The file is replaced only once complete; a failure throws
-    // Failure and leaves any previous file as it was.
-    void saveCsv(const QString &path, TextEncoding encoding) const;
+    // Failure and leaves any previous file as it was. Into a set, the file is
+    // written and finished, and the set puts it in place.
+    void saveCsv(const QString &path, TextEncoding encoding, ReplacementSet *into = nullptr) const;
 
 private:
     // What few rows carry: a tag, cell colours.

@@ -317,15 +317,56 @@ TEST_F(ExportFilesTest, EveryExportRefusesAFifoAndLeavesIt)
                       .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList({QStringLiteral("pipe"), QStringLiteral("rzt0301.ERR")}));
     }
-    // The slices of a large export from the second preview are checked one
-    // by one: a FIFO in the place of one of them stops only that one.
-    const QString slice = path("list_0.xlsx");
+    // The slices of a large export from the second preview are one set: a
+    // FIFO in the place of one of them stops them all.
+    const QString slice = path("list_1.xlsx");
     ASSERT_EQ(::mkfifo(QFile::encodeName(slice).constData(), 0600), 0);
     ui.boxes.clear();
     EXPECT_FALSE(saveXlsClicked(ExportWindow::VSPBlank, *bigGrid, path("list.xlsx")));
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_TRUE(ui.boxes[0].text.contains(slice + QStringLiteral(" is a FIFO")));
-    EXPECT_TRUE(QFileInfo(path("list_1.xlsx")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(path("list_0.xlsx")));
+}
+
+// A split export is one set of workbooks: a smaller one removes the parts of
+// the previous set it does not replace, and one whose part fails leaves the
+// previous set whole.
+TEST_F(ExportFilesTest, ASplitWorkbookReplacesThePreviousSetWhole)
+{
+    const auto rows = [](int count) {
+        auto grid = std::make_unique<Grid>(count, 2, 0);
+        grid->setText(count - 1, 0, QString::number(count));
+        return grid;
+    };
+    const QString chosen = path("list.xlsx");
+    ASSERT_TRUE(saveXlsClicked(ExportWindow::VSPBlank, *rows(2 * kWorkbookSliceRows + 1), chosen));
+    // A name beyond a gap is no part of the set.
+    writeAll(path("list_4.xlsx"), "not a part");
+    const QStringList threeParts = {QStringLiteral("list_0.xlsx"), QStringLiteral("list_1.xlsx"),
+                                    QStringLiteral("list_2.xlsx"), QStringLiteral("list_4.xlsx")};
+    EXPECT_EQ(folderEntries(), threeParts);
+    QList<QByteArray> previous;
+    for (const QString &name : threeParts)
+        previous << readAll(path(name.toUtf8().constData()));
+
+    // A cell too long for a workbook in the second part.
+    auto failing = rows(kWorkbookSliceRows + 10);
+    failing->setText(kWorkbookSliceRows + 5, 1, QString(40000, QLatin1Char('x')));
+    EXPECT_FALSE(saveXlsClicked(ExportWindow::VSPBlank, *failing, chosen));
+    QStringList withLog = threeParts;
+    withLog << QStringLiteral("rzt0301.ERR");
+    EXPECT_EQ(folderEntries(), withLog);
+    for (qsizetype i = 0; i < threeParts.size(); ++i)
+        EXPECT_EQ(readAll(path(threeParts[i].toUtf8().constData())), previous[i]) << i;
+
+    ASSERT_TRUE(saveXlsClicked(ExportWindow::VSPBlank, *rows(kWorkbookSliceRows + 10), chosen));
+    EXPECT_EQ(folderEntries(),
+              QStringList({QStringLiteral("list_0.xlsx"), QStringLiteral("list_1.xlsx"),
+                           QStringLiteral("list_4.xlsx"), QStringLiteral("rzt0301.ERR")}));
+    const test::SheetContent last = test::readSheet(path("list_1.xlsx"), kReportSheetName);
+    ASSERT_FALSE(last.rows.empty());
+    EXPECT_EQ(last.rows.rbegin()->first, 11);
+    EXPECT_EQ(last.rows.rbegin()->second.value(0), QStringLiteral("50010"));
 }
 
 } // namespace

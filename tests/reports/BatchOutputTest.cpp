@@ -1,17 +1,27 @@
 // The output files of the batch mode: a file is replaced only by a complete
-// one that reached the disk, never a FIFO or a device, and one file never
-// takes two outputs.
+// one that reached the disk, never a FIFO, a device or another user's link,
+// one file never takes two outputs, and the outputs of a run replace the
+// previous ones all together or not at all, also when a signal ends it.
 
 #include "BatchSuite.h"
+#include "ExportTestSupport.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +72,29 @@ protected:
         return QDir(m_suite.output(QString()))
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
+
+    // Report F into report.pdf, report.csv and report.xlsx, each holding
+    // "previous <name>" before the run.
+    QStringList threeOutputs() const
+    {
+        QStringList arguments
+            = report(QStringLiteral("--pdf"), m_suite.output(QStringLiteral("report.pdf")));
+        arguments << QStringLiteral("--csv") << m_suite.output(QStringLiteral("report.csv"))
+                  << QStringLiteral("--xlsx") << m_suite.output(QStringLiteral("report.xlsx"));
+        for (const QString &name : kNames)
+            writeAll(m_suite.output(name), "previous " + name.toUtf8());
+        return arguments;
+    }
+    void expectThePreviousSet() const
+    {
+        EXPECT_EQ(outputFolder(), kNames);
+        for (const QString &name : kNames)
+            EXPECT_EQ(readAll(m_suite.output(name)), "previous " + name.toUtf8());
+    }
+
+    // As the folder lists them.
+    const QStringList kNames = {QStringLiteral("report.csv"), QStringLiteral("report.pdf"),
+                                QStringLiteral("report.xlsx")};
 
     BatchSuite m_suite;
     QString m_stores;
@@ -130,6 +163,26 @@ TEST_F(BatchOutputTest, OnlyRegularFilesAreReplacedAndEachOnlyOnce)
         EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
         EXPECT_TRUE(run.saidOnStderr(QString::fromUtf8(c.message))) << run.err.toStdString();
     }
+    // Another user's link in a folder that everyone may write is refused by
+    // name (as root the tests can make one).
+    const QString shared = m_suite.output(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString theirs = shared + QStringLiteral("/report.csv");
+    if (::geteuid() == 0) {
+        // The other user must reach the folder.
+        for (const QString &folder : {m_suite.path(QString()), m_suite.output(QString())})
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        ASSERT_TRUE(rzt::test::symlinkAs(rzt::test::kOtherUid, csv, theirs));
+        for (const char *option : {"--csv", "--pdf", "--xlsx"}) {
+            const BatchRun run = m_suite.run(report(QString::fromUtf8(option), theirs));
+            EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+            EXPECT_TRUE(run.saidOnStderr(theirs + QStringLiteral(" is a symbolic link of ")))
+                << run.err.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(theirs).isSymLink());
+    }
+    QDir(shared).removeRecursively();
     struct stat info;
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -141,6 +194,142 @@ TEST_F(BatchOutputTest, OnlyRegularFilesAreReplacedAndEachOnlyOnce)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(QFileInfo(csvLink).isSymLink());
     EXPECT_TRUE(readAll(csv).contains("S1000")) << readAll(csv).left(80).toStdString();
+}
+
+// A run whose workbook fails after the PDF and the CSV were written replaces
+// none of the three: the failure is logged, nothing is said to be written,
+// nothing is left beside the outputs. A damaged template is named as one,
+// with the part that cannot be read.
+TEST_F(BatchOutputTest, ThreeOutputsReplaceThePreviousSetTogetherOrNotAtAll)
+{
+    const QString templatePath = m_suite.path(QStringLiteral("suite/BIN/Report.xlsx"));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> setUp;
+        QStringList logged;
+    };
+    const Case cases[] = {
+        {"a template that is no workbook",
+         [&] { writeAll(templatePath, "PK\x03\x04 not a workbook"); },
+         {QStringLiteral("template ") + templatePath + QStringLiteral(" is damaged")}},
+        {"a template whose sheet is not XML",
+         [&] {
+             rzt::test::writeReportTemplate(templatePath);
+             rzt::test::replaceZipEntry(templatePath, QStringLiteral("xl/worksheets/sheet2.xml"),
+                                        "<worksheet");
+         },
+         {QStringLiteral("template ") + templatePath + QStringLiteral(" is damaged"),
+          QStringLiteral("xl/worksheets/sheet2.xml")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        const QString logBefore = m_suite.errorLog();
+        const BatchRun run = m_suite.run(threeOutputs());
+
+        EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+        EXPECT_FALSE(run.saidOnStderr(QStringLiteral("wrote"))) << run.err.toStdString();
+        expectThePreviousSet();
+        const QString logged = m_suite.errorLog().mid(logBefore.size());
+        for (const QString &text : c.logged)
+            EXPECT_TRUE(logged.contains(text)) << logged.toStdString();
+        EXPECT_FALSE(logged.contains(QStringLiteral("無法開啟輸出檔"))) << logged.toStdString();
+    }
+
+    QFile::remove(templatePath);
+    const BatchRun run = m_suite.run(threeOutputs());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(outputFolder(), kNames);
+    for (const QString &name : kNames)
+        EXPECT_TRUE(run.saidOnStderr(QStringLiteral("wrote ") + m_suite.output(name)))
+            << run.err.toStdString();
+    EXPECT_TRUE(readAll(m_suite.output(QStringLiteral("report.csv"))).contains("S1000"));
+    EXPECT_TRUE(rzt::test::pdfText(m_suite.output(QStringLiteral("report.pdf")))
+                    .contains(QStringLiteral("S1000")));
+}
+
+// SIGINT, SIGTERM and SIGHUP while the outputs are written: the PDF and
+// the CSV are finished and the workbook is being written when the run is
+// stopped and sent the signal. It ends by that signal (a shell sees 128 +
+// the signal), with the previous set as it was and no file of its own left.
+TEST_F(BatchOutputTest, ASignalWhileTheOutputsAreWrittenLeavesThePreviousSet)
+{
+    const QString folder = m_suite.output(QString());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(testing::Message() << "signal " << signal);
+        bool caught = false;
+        for (int trial = 0; trial < 5 && !caught; ++trial) {
+            const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE),
+                      0);
+            const pid_t pid = m_suite.spawn(threeOutputs());
+            ASSERT_GT(pid, 0);
+            // Waits for the workbook's temporary file, then stops the run.
+            int status = 0;
+            bool ended = false;
+            bool seen = false;
+            while (!seen && !ended) {
+                pollfd ready {watch, POLLIN, 0};
+                ::poll(&ready, 1, 100);
+                alignas(inotify_event) char buffer[4096];
+                for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+                    for (char *at = buffer; at < buffer + n;) {
+                        const auto *event = reinterpret_cast<const inotify_event *>(at);
+                        if (event->len > 0 && QByteArray(event->name).startsWith(".report.xlsx."))
+                            seen = true;
+                        at += sizeof(inotify_event) + event->len;
+                    }
+                }
+                if (seen)
+                    ::kill(pid, SIGSTOP);
+                else
+                    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            }
+            ::close(watch);
+            ASSERT_FALSE(ended) << "the run ended before it wrote the workbook, status " << status;
+            // All three temporary files there: nothing has been put in place yet.
+            const QStringList during = outputFolder();
+            caught = during.filter(QRegularExpression(QStringLiteral("^\\.report\\."))).size() == 3;
+            ::kill(pid, signal);
+            ::kill(pid, SIGCONT);
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            if (!caught)
+                continue;
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+                << "status " << status
+                << ", seen while stopped: " << during.join(QLatin1Char(' ')).toStdString();
+            expectThePreviousSet();
+        }
+        EXPECT_TRUE(caught) << "the run was never stopped with its three files unfinished";
+    }
+}
+
+// Without the AR PL fonts a PDF would show every Chinese character as an
+// empty box: the run fails before the document is laid out, naming the
+// family and the package that installs it, and writes nothing.
+TEST_F(BatchOutputTest, WithoutItsFontsTheRunFailsNamingThePackage)
+{
+    const QString fonts = m_suite.path(QStringLiteral("fonts"));
+    ASSERT_TRUE(QDir().mkpath(fonts + QStringLiteral("/cache")));
+    const QString configuration = fonts + QStringLiteral("/fonts.conf");
+    writeAll(configuration,
+             QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><dir>%1/none</dir>"
+                            "<cachedir>%1/cache</cachedir></fontconfig>\n")
+                 .arg(fonts)
+                 .toUtf8());
+    m_suite.setEnvironment(QStringLiteral("FONTCONFIG_FILE"), configuration);
+    const QString pdf = m_suite.output(QStringLiteral("report.pdf"));
+
+    const BatchRun run = m_suite.run(report(QStringLiteral("--pdf"), pdf));
+
+    EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
+    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("\"AR PL UKai TW\" is not installed")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("fonts-arphic-ukai"))) << run.err.toStdString();
+    EXPECT_TRUE(m_suite.errorLog().contains(QStringLiteral("fonts-arphic-ukai")));
+    EXPECT_TRUE(outputFolder().isEmpty()) << outputFolder().join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

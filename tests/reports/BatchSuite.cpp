@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <csignal>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace rzt::test {
 
@@ -184,7 +187,43 @@ QProcessEnvironment BatchSuite::environment() const
     // side must not take each other for a second copy.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(m_extraEnvironment);
     return env;
+}
+
+void BatchSuite::setEnvironment(const QString &name, const QString &value)
+{
+    m_extraEnvironment.insert(name, value);
+}
+
+pid_t BatchSuite::spawn(const QStringList &arguments) const
+{
+    writeAll(settingsFile(), m_settings);
+    std::vector<QByteArray> argumentBytes {QByteArrayLiteral(RZT_EXECUTABLE), "report"};
+    for (const QString &argument : arguments)
+        argumentBytes.push_back(argument.toLocal8Bit());
+    std::vector<QByteArray> environmentBytes;
+    for (const QString &entry : environment().toStringList())
+        environmentBytes.push_back(entry.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &bytes : argumentBytes)
+        argv.push_back(bytes.data());
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (QByteArray &bytes : environmentBytes)
+        envp.push_back(bytes.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 BatchRun BatchSuite::run(const QStringList &arguments, qint64 fileSizeLimit) const

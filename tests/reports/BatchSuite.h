@@ -12,6 +12,8 @@
 
 #include <optional>
 
+#include <sys/types.h>
+
 namespace rzt::test {
 
 // How one start of the program in batch mode ended.
@@ -78,6 +80,13 @@ public:
     // menu program left it, and waits for its end. With a file-size limit
     // (bytes) every write of the program past it fails, as on a full disk.
     BatchRun run(const QStringList &arguments, qint64 fileSizeLimit = 0) const;
+    // Starts "rzt0301 report <arguments>" as run() does, with its standard
+    // output and error going nowhere, and answers its process id (-1 when it
+    // cannot be started): the test waits for it (waitpid) itself.
+    pid_t spawn(const QStringList &arguments) const;
+
+    // A variable of the environment of the runs from now on.
+    void setEnvironment(const QString &name, const QString &value);
 
     // The lines of a comma-separated file written by the program, decoded;
     // fails the test when a line does not end in CR LF.
@@ -93,6 +102,7 @@ private:
     QTemporaryDir m_dir;
     QString m_headOffice; // how the tests reach the head office
     QByteArray m_settings; // the settings store as the menu program left it
+    QProcessEnvironment m_extraEnvironment;
 };
 
 // What pdftotext reads from a PDF file; "" when it cannot.

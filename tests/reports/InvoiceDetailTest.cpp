@@ -408,4 +408,46 @@ TEST(StoreDatabasesPostgresTest, AStoreDatabaseOnThePostgresServer)
     EXPECT_EQ(suite.csvLines(csv), QStringList({kHeading, kTitles}) + kS01Lines);
 }
 
+// A list of more than 50,000 lines goes into workbooks of 50,000 lines each,
+// one set: the batch names every part it wrote, and the parts of a
+// previous, longer set that the new one does not replace are removed.
+TEST(InvoiceDetailChecksTest, ASplitWorkbookIsOneSetAndEachPartIsNamed)
+{
+    BatchSuite suite;
+    ASSERT_TRUE(suite.create());
+    suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
+    const StoreFixture stores(suite);
+    stores.setStores({QStringLiteral("S01:C01")});
+    // 50,001 invoices: with the heading and the titles two parts.
+    stores.writeDatabase(
+        QStringLiteral("C01"),
+        {QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                        "where i < 50001) ")
+         + kColumns.left(kColumns.indexOf(QStringLiteral(" values ")))
+         + QStringLiteral(" select printf('AB%08d', i), '2024/03/01 00:00:00', "
+                          "'2024/03/01 09:00:00', '2024/03/01 00:00:00', 'S01', '01', 100, '', "
+                          "'現金', 'A001', 'N' from n")});
+    const QString chosen = suite.output(QStringLiteral("h.xlsx"));
+    QStringList previous;
+    for (int part = 0; part < 3; ++part) {
+        previous << suite.output(QStringLiteral("h_%1.xlsx").arg(part));
+        rzt::test::writeAll(previous.constLast(), "a part of the previous set");
+    }
+
+    const BatchRun run = suite.run({QStringLiteral("h"), kMarch[0], kMarch[1], kMarch[2], kMarch[3],
+                                    QStringLiteral("--stores"), QStringLiteral("S01"),
+                                    QStringLiteral("--xlsx"), chosen});
+
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (int part = 0; part < 2; ++part) {
+        EXPECT_TRUE(run.saidOnStderr(QStringLiteral("wrote ") + previous[part]))
+            << run.err.toStdString();
+        EXPECT_TRUE(rzt::test::readAll(previous[part]).startsWith("PK"));
+    }
+    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("removed ") + previous[2]))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(previous[2]));
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+}
+
 } // namespace
