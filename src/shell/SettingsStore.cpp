@@ -9,8 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,6 +234,43 @@ void checkStore(const QString &path)
                       QStringLiteral("The settings store is not used: ") + fault.arg(path));
 }
 
+// The bytes of the store file, or nothing when there is none. Read without
+// following a link at its name, and only from the user's own regular file,
+// so that nothing put there after checkStore() is read. Throws Failure.
+std::optional<QByteArray> readStoreFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return std::nullopt;
+        throw Failure(FailureCode::FileAccess,
+                      error == ELOOP
+                          ? QStringLiteral("The settings store is not used: %1 is a symbolic link")
+                                .arg(path)
+                          : QStringLiteral("Cannot read %1: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("The settings store is not used: %1 is not a regular file "
+                                     "of the user's own")
+                          .arg(path));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    }
+    return file.readAll();
+}
+
 // Reads the store, lets change alter it and writes it back, all under the
 // store's lock, so that concurrent writers neither tear the file nor lose
 // each other's values. A missing folder is made (mode 0700); an existing
@@ -251,14 +292,8 @@ void update(const QString &path, const std::function<void(Document &)> &change)
     checkStore(path);
 
     Document doc;
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw Failure(FailureCode::FileAccess,
-                          QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        doc = parse(file.readAll());
-        file.close();
-    }
+    if (const std::optional<QByteArray> bytes = readStoreFile(path))
+        doc = parse(*bytes);
     change(doc);
     writeFileAtomically(path, serialize(doc), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -333,10 +368,10 @@ QString SettingsStore::read(const QString &application, const QString &section, 
     if (!QFileInfo(QFileInfo(m_path).absolutePath()).exists())
         return defaultValue;
     checkStore(m_path);
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readStoreFile(m_path);
+    if (!bytes)
         return defaultValue;
-    const Document doc = parse(file.readAll());
+    const Document doc = parse(*bytes);
     const qsizetype at = findEntry(doc, sectionName(application, section), key);
     return at >= 0 ? doc.lines[at].value : defaultValue;
 }

@@ -42,8 +42,8 @@ public:
     static QString defaultPath();
     const QString &path() const { return m_path; }
 
-    // The stored text, or defaultValue when the file or the value is absent
-    // or unreadable. Throws Failure when the store is refused (see above).
+    // The stored text, or defaultValue when the file or the value is absent.
+    // Throws Failure when the store is refused (see above) or cannot be read.
     QString read(const QString &application, const QString &section, const QString &key,
                  const QString &defaultValue = {}) const;
     // Stores a text. Throws Failure when the store cannot be written; the
