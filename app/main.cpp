@@ -169,11 +169,11 @@ int main(int argc, char *argv[])
     case rzt::InstanceGuard::Outcome::Failed:
         break;
     }
-    const QString message = QStringLiteral("無法確認程式是否已在執行, 程式結束.\r\n")
-        + guard.errorString();
+    const QString message
+        = QStringLiteral("無法確認程式是否已在執行, 程式結束.\r\n") + guard.errorString();
     err() << "rzt0301: " << QString(message).replace(QLatin1String("\r\n"), QLatin1String(" "))
           << Qt::endl;
-    rzt::ui::WidgetUserInterface().messageBox(message, rzt::kProgramTitle,
-                                              rzt::MessageIcon::Error, rzt::MessageButtons::Ok);
+    rzt::ui::WidgetUserInterface().messageBox(message, rzt::kProgramTitle, rzt::MessageIcon::Error,
+                                              rzt::MessageButtons::Ok);
     return StartupEnded;
 }

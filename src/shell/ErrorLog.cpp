@@ -42,8 +42,9 @@ int openLog(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: a FIFO at the name fails at once instead of waiting for a reader.
-    const int fd = ::open(name.constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0640);
+    const int fd
+        = ::open(name.constData(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0640);
     struct stat info
     {
     };
@@ -54,9 +55,9 @@ int openLog(const QString &path)
     } else {
         const int error = errno;
         if (::lstat(name.constData(), &info) != 0 || S_ISREG(info.st_mode))
-            throw Failure(FailureCode::FileAccess,
-                          QStringLiteral("%1: %2").arg(
-                              path, QString::fromLocal8Bit(std::strerror(error))));
+            throw Failure(
+                FailureCode::FileAccess,
+                QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
     }
     const QString refused = S_ISLNK(info.st_mode)
         ? QStringLiteral("%1 is a symbolic link").arg(path)

@@ -56,13 +56,13 @@ int FileLock::attempt()
 {
     const QByteArray path = QFile::encodeName(m_path);
     for (;;) {
-        const int fd
-            = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        const int fd = ::open(path.constData(),
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0) {
             const int error = errno;
-            m_error = error == ELOOP
-                ? QStringLiteral("%1 is a symbolic link").arg(m_path)
-                : QStringLiteral("%1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(error)));
+            m_error = error == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(m_path)
+                                     : QStringLiteral("%1: %2").arg(
+                                         m_path, QString::fromLocal8Bit(std::strerror(error)));
             return -1;
         }
         // Only a file of the user's own can stand for the user's lock: one
@@ -70,8 +70,7 @@ int FileLock::attempt()
         struct stat opened
         {
         };
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)
-            || opened.st_uid != ::geteuid()) {
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
             ::close(fd);
             m_error = QStringLiteral("%1 is not a regular file of the user's own").arg(m_path);
             return -1;
@@ -86,7 +85,7 @@ int FileLock::attempt()
             if (error == EWOULDBLOCK)
                 return 0;
             m_error = QStringLiteral("%1: %2").arg(m_path,
-                                                  QString::fromLocal8Bit(std::strerror(error)));
+                                                   QString::fromLocal8Bit(std::strerror(error)));
             return -1;
         }
         // The holder before may have removed the file between this open and
@@ -95,8 +94,8 @@ int FileLock::attempt()
         struct stat named
         {
         };
-        if (::lstat(path.constData(), &named) == 0
-            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        if (::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+            && opened.st_ino == named.st_ino) {
             m_fd = fd;
             return 1;
         }

@@ -245,12 +245,12 @@ std::optional<QByteArray> readStoreFile(const QString &path)
         const int error = errno;
         if (error == ENOENT)
             return std::nullopt;
-        throw Failure(FailureCode::FileAccess,
-                      error == ELOOP
-                          ? QStringLiteral("The settings store is not used: %1 is a symbolic link")
-                                .arg(path)
-                          : QStringLiteral("Cannot read %1: %2")
-                                .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+        throw Failure(
+            FailureCode::FileAccess,
+            error == ELOOP
+                ? QStringLiteral("The settings store is not used: %1 is a symbolic link").arg(path)
+                : QStringLiteral("Cannot read %1: %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(error))));
     }
     struct stat info
     {
@@ -282,12 +282,12 @@ void update(const QString &path, const std::function<void(Document &)> &change)
 
     FileLock lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockTimeoutMs))
-        throw Failure(FailureCode::FileAccess,
-                      lock.errorString().isEmpty()
-                          ? QStringLiteral("The settings store %1 is locked by another program")
-                                .arg(path)
-                          : QStringLiteral("The settings store cannot be locked: %1")
-                                .arg(lock.errorString()));
+        throw Failure(
+            FailureCode::FileAccess,
+            lock.errorString().isEmpty()
+                ? QStringLiteral("The settings store %1 is locked by another program").arg(path)
+                : QStringLiteral("The settings store cannot be locked: %1")
+                      .arg(lock.errorString()));
     // Once more under the lock: what was checked must still stand.
     checkStore(path);
 

@@ -85,8 +85,8 @@ TEST(SingleInstance, ALockHeldAtTheOldPlaceInTheTemporaryFolderDoesNotStopTheSta
     env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
     rzt::FileLock oldPlace(dir.filePath(QStringLiteral("tmp/rzt0301-%1.lock").arg(::geteuid())));
     ASSERT_TRUE(oldPlace.tryLock());
-    const QString lock = dir.filePath(
-        QStringLiteral("home/.cache/qm-suite/run/rzt0301-%1.lock").arg(::geteuid()));
+    const QString lock
+        = dir.filePath(QStringLiteral("home/.cache/qm-suite/run/rzt0301-%1.lock").arg(::geteuid()));
 
     QProcess program;
     program.setProcessEnvironment(env);
@@ -110,7 +110,8 @@ TEST(SingleInstance, ALockThatCannotBeTakenIsSaid)
     for (const char *sub : {"home/.cache/qm-suite/run", "BIN", "DAT", "LOG"})
         ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(sub)));
     const QString folder = dir.filePath(QStringLiteral("home/.cache/qm-suite/run"));
-    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    ASSERT_TRUE(QFile::setPermissions(folder,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                           | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                           | QFileDevice::ExeOther));
     QProcessEnvironment env = environmentFor(dir);
@@ -125,8 +126,7 @@ TEST(SingleInstance, ALockThatCannotBeTakenIsSaid)
     ASSERT_TRUE(program.waitForStarted(10000));
     QByteArray said;
     QDeadlineTimer deadline(60000);
-    while (!said.contains('\n') && !deadline.hasExpired()
-           && program.state() == QProcess::Running) {
+    while (!said.contains('\n') && !deadline.hasExpired() && program.state() == QProcess::Running) {
         program.waitForReadyRead(100);
         said += program.readAllStandardError();
     }

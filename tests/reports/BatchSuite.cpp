@@ -82,8 +82,9 @@ BatchSuite::BatchSuite()
     // A runtime folder must be private, or Qt complains about it; the
     // settings store is refused in a folder others may write.
     for (const char *sub : {"run", "settings"})
-        QFile::setPermissions(path(QLatin1String(sub)), QFileDevice::ReadOwner
-                                  | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path(QLatin1String(sub)),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner);
 }
 
 QString BatchSuite::settingsFile() const

@@ -116,12 +116,11 @@ TEST_F(InstanceGuardTest, WithoutAPrivateRuntimeFolderTheLockIsInTheUsersCache)
     ASSERT_TRUE(QDir().mkdir(openRuntime));
     ASSERT_EQ(::chmod(QFile::encodeName(openRuntime).constData(), 0755), 0);
     const QString victim = dir.filePath(QStringLiteral("victim"));
-    const QString expected = dir.filePath(QStringLiteral("home/.cache/qm-suite/run/%1-%2.lock")
-                                              .arg(name)
-                                              .arg(::geteuid()));
+    const QString expected = dir.filePath(
+        QStringLiteral("home/.cache/qm-suite/run/%1-%2.lock").arg(name).arg(::geteuid()));
 
-    const std::optional<QByteArray> runtimes[] = {std::nullopt, QByteArray("run"),
-                                                  QFile::encodeName(openRuntime)};
+    const std::optional<QByteArray> runtimes[]
+        = {std::nullopt, QByteArray("run"), QFile::encodeName(openRuntime)};
     for (const std::optional<QByteArray> &runtime : runtimes) {
         SCOPED_TRACE(runtime.value_or("(unset)").toStdString());
         if (runtime)
@@ -171,8 +170,7 @@ TEST_F(InstanceGuardTest, ALockThatCannotBeTakenIsAFailureThatSaysWhy)
          [&](const QString &folder) {
              QDir().mkpath(folder);
              ::chmod(QFile::encodeName(folder).constData(), 0700);
-             QFile::link(victim,
-                         folder + QStringLiteral("/%1-%2.lock").arg(name).arg(::geteuid()));
+             QFile::link(victim, folder + QStringLiteral("/%1-%2.lock").arg(name).arg(::geteuid()));
          },
          " is a symbolic link", false},
         {"file",

@@ -287,8 +287,7 @@ TEST_F(SettingsStoreTest, ConcurrentWritersNeitherTearNorLoseValues)
 }
 
 // The description of the Failure that body throws, or "" when it throws none.
-template<typename Body>
-QString failureOf(Body body)
+template<typename Body> QString failureOf(Body body)
 {
     try {
         body();
@@ -326,16 +325,16 @@ TEST_F(SettingsStoreTest, AFolderOthersMayWriteIsRefusedAndNoFolderIsChanged)
         if (c.used) {
             EXPECT_EQ(wrote, QString());
             EXPECT_EQ(read, QString());
-            EXPECT_EQ(store.read(QStringLiteral("SYS"), QStringLiteral("ID"),
-                                 QStringLiteral("UserID")),
-                      QStringLiteral("U1"));
+            EXPECT_EQ(
+                store.read(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")),
+                QStringLiteral("U1"));
         } else {
             EXPECT_TRUE(wrote.contains(folder + QStringLiteral(" is writable by other users")))
                 << wrote.toStdString();
             EXPECT_EQ(read, wrote);
-            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden
-                                             | QDir::NoDotAndDotDot),
-                      QStringList());
+            EXPECT_EQ(
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                QStringList());
         }
         EXPECT_EQ(modeOf(folder), unsigned(c.mode));
     }
@@ -416,8 +415,8 @@ TEST_F(SettingsStoreTest, AFolderOrStoreOfAnotherUserIsRefused)
     EXPECT_TRUE(read.contains(planted + QStringLiteral(" belongs to another user")))
         << read.toStdString();
     EXPECT_EQ(failureOf([&] {
-                  store.write(QStringLiteral("SYS"), QStringLiteral("ID"),
-                              QStringLiteral("UserID"), QStringLiteral("U1"));
+                  store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"),
+                              QStringLiteral("U1"));
               }),
               read);
 }
@@ -449,8 +448,8 @@ TEST_F(SettingsStoreTest, OfSeveralTakersAtOnceExactlyOneGetsTheValues)
                 while (::read(start[0], &byte, 1) > 0) { }
                 int got = 3;
                 try {
-                    const QStringList values = SettingsStore(path).take(
-                        QStringLiteral("sys"), QStringLiteral("id"), keys);
+                    const QStringList values = SettingsStore(path).take(QStringLiteral("sys"),
+                                                                        QStringLiteral("id"), keys);
                     if (values
                         == QStringList {QStringLiteral("menu"), QStringLiteral("G1"),
                                         QStringLiteral("U1")})
@@ -459,8 +458,7 @@ TEST_F(SettingsStoreTest, OfSeveralTakersAtOnceExactlyOneGetsTheValues)
                         got = 1;
                     else
                         got = 2;
-                } catch (const Failure &) {
-                }
+                } catch (const Failure &) { }
                 ::_exit(got);
             }
             takers.push_back(child);
