@@ -107,7 +107,7 @@ TEST(SingleInstance, ALockThatCannotBeTakenIsSaid)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const char *sub : {"home/.cache/qm-suite/run", "BIN", "DAT", "LOG"})
+    for (const char *sub : {"home/.cache/qm-suite/run", "tmp", "BIN", "DAT", "LOG"})
         ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(sub)));
     const QString folder = dir.filePath(QStringLiteral("home/.cache/qm-suite/run"));
     ASSERT_TRUE(QFile::setPermissions(folder,
@@ -118,6 +118,8 @@ TEST(SingleInstance, ALockThatCannotBeTakenIsSaid)
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.remove(QStringLiteral("XDG_CACHE_HOME"));
     env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    // Without a runtime folder Qt makes one in the temporary folder.
+    env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
 
     // It says so on standard error, then waits at its error box.
     QProcess program;
