@@ -10,6 +10,7 @@
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 #include "shell/InstanceGuard.h"
+#include "shell/ProgramLocation.h"
 #include "shell/QtNotices.h"
 #include "shell/UserInterface.h"
 #include "startup/ProgramParameters.h"
@@ -103,6 +104,8 @@ int runDesktop(const rzt::ProgramLocation &where)
 
 int main(int argc, char *argv[])
 {
+    // Before anything changes the working folder.
+    rzt::makeEnvironmentPathsAbsolute();
     const bool desktop = argc == 1;
     const bool batch = argc > 1 && qstrcmp(argv[1], "report") == 0;
     // The batch mode draws its documents without a display.
@@ -155,9 +158,22 @@ int main(int argc, char *argv[])
     if (batch)
         return runBatch(args.mid(1), where);
 
-    // A second copy of the desktop program ends at once, silently.
+    // A second copy of the desktop program ends at once, silently. A lock
+    // that cannot be taken at all is said, and ends the start.
     rzt::InstanceGuard guard(where.executableName);
-    if (!guard.acquire())
+    switch (guard.acquire()) {
+    case rzt::InstanceGuard::Outcome::Acquired:
+        return runDesktop(where);
+    case rzt::InstanceGuard::Outcome::AnotherCopyRuns:
         return Produced;
-    return runDesktop(where);
+    case rzt::InstanceGuard::Outcome::Failed:
+        break;
+    }
+    const QString message
+        = QStringLiteral("無法確認程式是否已在執行, 程式結束.\r\n") + guard.errorString();
+    err() << "rzt0301: " << QString(message).replace(QLatin1String("\r\n"), QLatin1String(" "))
+          << Qt::endl;
+    rzt::ui::WidgetUserInterface().messageBox(message, rzt::kProgramTitle, rzt::MessageIcon::Error,
+                                              rzt::MessageButtons::Ok);
+    return StartupEnded;
 }

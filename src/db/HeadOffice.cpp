@@ -9,6 +9,7 @@
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Ini.h"
+#include "shell/ProcessSecrets.h"
 #include "shell/SettingsStore.h"
 
 #include <QThread>
@@ -128,6 +129,10 @@ bool InitGCNT()
     GlobalSettings &g = globals();
     bool ok = false;
     trap(QStringLiteral("basADODB_InitGCNT"), ShowErrMsg, [&] {
+        // The head-office password is held from here on (and the store
+        // passwords of the connection templates later): no core file may
+        // carry it.
+        protectHeldSecrets();
 #ifdef RZT_DEVELOPMENT_MODE
         if (ChkDevMode()) {
             g.gGCNT = ReadIni(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));

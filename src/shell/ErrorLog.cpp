@@ -4,7 +4,16 @@
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 
+#include <QCoreApplication>
 #include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rzt {
 
@@ -24,15 +33,53 @@ QDateTime now()
 
 const QString crlf = QStringLiteral("\r\n");
 
+// Opens the log at path for appending, creating it when absent, readable by
+// the user's group at most (0640, less by the umask). A LOG folder may be
+// shared by several users, so a symbolic link at the log's name is not
+// followed and only a regular file is written: either is refused, and said
+// on standard error, since the log itself cannot say it. Throws.
+int openLog(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK: a FIFO at the name fails at once instead of waiting for a reader.
+    const int fd
+        = ::open(name.constData(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0640);
+    struct stat info
+    {
+    };
+    if (fd >= 0) {
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+            return fd;
+        ::close(fd);
+    } else {
+        const int error = errno;
+        if (::lstat(name.constData(), &info) != 0 || S_ISREG(info.st_mode))
+            throw Failure(
+                FailureCode::FileAccess,
+                QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    const QString refused = S_ISLNK(info.st_mode)
+        ? QStringLiteral("%1 is a symbolic link").arg(path)
+        : QStringLiteral("%1 is not a regular file").arg(path);
+    const QByteArray said = QStringLiteral("%1: the log is not written: %2\n")
+                                .arg(QCoreApplication::applicationName(), refused)
+                                .toUtf8();
+    std::fwrite(said.constData(), 1, static_cast<size_t>(said.size()), stderr);
+    std::fflush(stderr);
+    throw Failure(FailureCode::FileAccess, refused);
+}
+
 // Appends text to the file at path, creating it when absent. Throws when the
 // file cannot be opened or written.
 void appendToFile(const QString &path, const QString &text)
 {
     if (path.isEmpty())
         throw Failure(FailureCode::FileNotFound, QStringLiteral("No log file is set"));
-    QFile file(path);
+    QFile file;
     // Unbuffered, so that the write itself tells whether the disk took it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    if (!file.open(openLog(path), QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle))
         throw Failure(FailureCode::FileAccess, file.errorString());
     const QByteArray bytes = toSystemCodepage(text);
     const qint64 before = file.size();

@@ -1,6 +1,7 @@
 #include "shell/ProgramLocation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace rzt {
@@ -15,6 +16,20 @@ ProgramLocation ProgramLocation::current()
     const QString overridden = qEnvironmentVariable("RZT_PROGRAM_DIR");
     where.folder = overridden.isEmpty() ? target.absolutePath() : QDir(overridden).absolutePath();
     return where;
+}
+
+QString absolutePath(const QString &path)
+{
+    return path.isEmpty() ? path : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+void makeEnvironmentPathsAbsolute()
+{
+    for (const char *name : {"RZT_PROGRAM_DIR", "RZT_SETTINGS_DIR"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty() && QDir::isRelativePath(value))
+            qputenv(name, QFile::encodeName(absolutePath(value)));
+    }
 }
 
 } // namespace rzt

@@ -15,4 +15,14 @@ struct ProgramLocation
     static ProgramLocation current();
 };
 
+// Makes the folders that the environment names for the suite
+// (RZT_PROGRAM_DIR, RZT_SETTINGS_DIR) absolute, against the working folder
+// as the program finds it, so that a relative one means the same folder in
+// every program of the suite and after the program changes into its own
+// folder. Every program calls it first thing in main().
+void makeEnvironmentPathsAbsolute();
+
+// path made absolute against the working folder ("" stays "").
+QString absolutePath(const QString &path);
+
 } // namespace rzt

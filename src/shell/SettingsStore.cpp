@@ -2,11 +2,21 @@
 
 #include "shell/Failure.h"
 #include "shell/FileLock.h"
+#include "shell/FolderSafety.h"
 #include "shell/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace rzt {
 
@@ -196,14 +206,96 @@ void setValue(Document &doc, const QString &name, const QString &key, const QStr
     doc.lines.push_back(parseLine(entryLine(keyText, value)));
 }
 
-void ensurePrivateFolder(const QString &folder)
+// Refuses a store that others could change or swap: its folder must be the
+// user's own and closed to other writers (folderFault), and what stands at
+// its name must be the user's own regular file, never a symbolic link, which
+// the replacing rename would not follow and a read would. Nothing at the
+// name is fine (a new store).
+void checkStore(const QString &path)
 {
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder))
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const QString fault = folderFault(folder, FolderRule::NoOtherWriters); !fault.isEmpty())
         throw Failure(FailureCode::FileAccess,
-                      QStringLiteral("Cannot create the settings folder %1").arg(folder));
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                      QStringLiteral("The settings store is not used: %1").arg(fault));
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return;
+    QString fault;
+    if (S_ISLNK(info.st_mode))
+        fault = QStringLiteral("%1 is a symbolic link");
+    else if (!S_ISREG(info.st_mode))
+        fault = QStringLiteral("%1 is not a regular file");
+    else if (info.st_uid != ::geteuid())
+        fault = QStringLiteral("%1 belongs to another user");
+    if (!fault.isEmpty())
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("The settings store is not used: ") + fault.arg(path));
+}
+
+// The bytes of the store file, or nothing when there is none. Read without
+// following a link at its name, and only from the user's own regular file,
+// so that nothing put there after checkStore() is read. Throws Failure.
+std::optional<QByteArray> readStoreFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return std::nullopt;
+        throw Failure(
+            FailureCode::FileAccess,
+            error == ELOOP
+                ? QStringLiteral("The settings store is not used: %1 is a symbolic link").arg(path)
+                : QStringLiteral("Cannot read %1: %2")
+                      .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("The settings store is not used: %1 is not a regular file "
+                                     "of the user's own")
+                          .arg(path));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    }
+    return file.readAll();
+}
+
+// Reads the store, lets change alter it and writes it back, all under the
+// store's lock, so that concurrent writers neither tear the file nor lose
+// each other's values. A missing folder is made (mode 0700); an existing
+// one keeps its mode.
+void update(const QString &path, const std::function<void(Document &)> &change)
+{
+    makePrivateFolder(QFileInfo(path).absolutePath());
+    checkStore(path);
+
+    FileLock lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockTimeoutMs))
+        throw Failure(
+            FailureCode::FileAccess,
+            lock.errorString().isEmpty()
+                ? QStringLiteral("The settings store %1 is locked by another program").arg(path)
+                : QStringLiteral("The settings store cannot be locked: %1")
+                      .arg(lock.errorString()));
+    // Once more under the lock: what was checked must still stand.
+    checkStore(path);
+
+    Document doc;
+    if (const std::optional<QByteArray> bytes = readStoreFile(path))
+        doc = parse(*bytes);
+    change(doc);
+    writeFileAtomically(path, serialize(doc), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 int hexValue(QChar c)
@@ -229,8 +321,9 @@ QString SettingsStore::defaultPath()
     const QString own = qEnvironmentVariable("RZT_SETTINGS_DIR");
     if (!own.isEmpty())
         return own + QStringLiteral("/settings.ini");
+    // A relative base folder is not used, as the XDG rules say.
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty())
+    if (!QDir::isAbsolutePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
     return config + QStringLiteral("/qm-suite/settings.ini");
 }
@@ -270,10 +363,15 @@ QString SettingsStore::decode(const QString &text)
 QString SettingsStore::read(const QString &application, const QString &section, const QString &key,
                             const QString &defaultValue) const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A store that is not there yet holds nothing; one that others could
+    // have written is refused, not read.
+    if (!QFileInfo(QFileInfo(m_path).absolutePath()).exists())
         return defaultValue;
-    const Document doc = parse(file.readAll());
+    checkStore(m_path);
+    const std::optional<QByteArray> bytes = readStoreFile(m_path);
+    if (!bytes)
+        return defaultValue;
+    const Document doc = parse(*bytes);
     const qsizetype at = findEntry(doc, sectionName(application, section), key);
     return at >= 0 ? doc.lines[at].value : defaultValue;
 }
@@ -287,29 +385,26 @@ void SettingsStore::write(const QString &application, const QString &section, co
 void SettingsStore::write(const QString &application, const QString &section,
                           const std::vector<std::pair<QString, QString>> &keysAndValues)
 {
-    const QFileInfo info(m_path);
-    ensurePrivateFolder(info.absolutePath());
+    update(m_path, [&](Document &doc) {
+        for (const auto &[key, value] : keysAndValues)
+            setValue(doc, sectionName(application, section), key, value);
+    });
+}
 
-    FileLock lock(m_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockTimeoutMs))
-        throw Failure(
-            FailureCode::FileAccess,
-            QStringLiteral("The settings store %1 is locked by another program").arg(m_path));
-
-    Document doc;
-    QFile file(m_path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw Failure(FailureCode::FileAccess,
-                          QStringLiteral("Cannot read %1: %2").arg(m_path, file.errorString()));
-        doc = parse(file.readAll());
-        file.close();
-    }
-
-    for (const auto &[key, value] : keysAndValues)
-        setValue(doc, sectionName(application, section), key, value);
-
-    writeFileAtomically(m_path, serialize(doc), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+QStringList SettingsStore::take(const QString &application, const QString &section,
+                                const QStringList &keys)
+{
+    QStringList values;
+    update(m_path, [&](Document &doc) {
+        const QString name = sectionName(application, section);
+        for (const QString &key : keys) {
+            const qsizetype at = findEntry(doc, name, key);
+            values << (at >= 0 ? doc.lines[at].value : QString());
+        }
+        for (const QString &key : keys)
+            setValue(doc, name, key, QString());
+    });
+    return values;
 }
 
 QString ReadSetting(const QString &application, const QString &section, const QString &key,
@@ -328,6 +423,12 @@ void WriteSettings(const QString &application, const QString &section,
                    const std::vector<std::pair<QString, QString>> &keysAndValues)
 {
     SettingsStore().write(application, section, keysAndValues);
+}
+
+QStringList TakeSettings(const QString &application, const QString &section,
+                         const QStringList &keys)
+{
+    return SettingsStore().take(application, section, keys);
 }
 
 } // namespace rzt

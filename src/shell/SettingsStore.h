@@ -24,9 +24,16 @@ namespace rzt {
 // the section at the end) and keeps every other line - comments, other
 // applications' sections, lines it cannot read - byte for byte and in
 // place. A write replaces the file whole
-// (temporary file and rename, mode 0600 in a 0700 folder) under a lock, so
-// concurrent writers neither leave a half-written file nor lose each other's
-// values.
+// (temporary file and rename, mode 0600) under a lock, so concurrent writers
+// neither leave a half-written file nor lose each other's values. A missing
+// folder is made with mode 0700; an existing one keeps its mode.
+//
+// The store holds the user's identity and the scrambled database password,
+// so it is used only where nobody else can change it: a folder of the
+// user's own that group and others may not write (unless its sticky bit is
+// set), and at its name nothing but the user's own regular file. A store
+// that fails this is refused, reading and writing, with a Failure naming
+// the folder or file.
 class SettingsStore
 {
 public:
@@ -35,8 +42,8 @@ public:
     static QString defaultPath();
     const QString &path() const { return m_path; }
 
-    // The stored text, or defaultValue when the file or the value is absent
-    // or unreadable.
+    // The stored text, or defaultValue when the file or the value is absent.
+    // Throws Failure when the store is refused (see above) or cannot be read.
     QString read(const QString &application, const QString &section, const QString &key,
                  const QString &defaultValue = {}) const;
     // Stores a text. Throws Failure when the store cannot be written; the
@@ -47,6 +54,13 @@ public:
     // all of them reach the store, or none does.
     void write(const QString &application, const QString &section,
                const std::vector<std::pair<QString, QString>> &keysAndValues);
+
+    // Reads the values of keys in one section and stores "" in their place,
+    // in one replacement of the file under the store's lock: of several
+    // programs taking the same values at once, one gets them and the others
+    // find them empty. An absent value reads as "". Throws Failure when the
+    // store cannot be written; nothing is taken then.
+    QStringList take(const QString &application, const QString &section, const QStringList &keys);
 
     static QString encode(const QString &text, const QString &alsoEscaped = {});
     static QString decode(const QString &text);
@@ -62,5 +76,7 @@ void WriteSetting(const QString &application, const QString &section, const QStr
                   const QString &value);
 void WriteSettings(const QString &application, const QString &section,
                    const std::vector<std::pair<QString, QString>> &keysAndValues);
+QStringList TakeSettings(const QString &application, const QString &section,
+                         const QStringList &keys);
 
 } // namespace rzt

@@ -67,9 +67,9 @@ bool SetRight(const QString &programName, QString &reason, ButtonHost *window)
         QStringLiteral("SetRight"), ShowErrMsg,
         [&] {
             reason.clear();
-            g.gIDMenuCntStr = ReadSetting(kSys, kId, kMenuKey);
 #ifdef RZT_DEVELOPMENT_MODE
             if (ChkDevMode()) {
+                g.gIDMenuCntStr = ReadSetting(kSys, kId, kMenuKey);
                 g.gGrpID = QStringLiteral("ZENOX");
                 g.gUserID = QStringLiteral("ZENOX");
                 g.gIDMenuCntStr = developmentMenuConnectionString();
@@ -77,13 +77,14 @@ bool SetRight(const QString &programName, QString &reason, ButtonHost *window)
                 return;
             }
 #endif
-            g.gGrpID = ReadSetting(kSys, kId, QStringLiteral("GrpID"));
-            g.gUserID = ReadSetting(kSys, kId, QStringLiteral("UserID"));
-            // The hand-over is used up: the three values go in one write.
-            WriteSettings(kSys, kId,
-                          {{kMenuKey, QString()},
-                           {QStringLiteral("GrpID"), QString()},
-                           {QStringLiteral("UserID"), QString()}});
+            // The hand-over is read and used up in one step under the
+            // store's lock: of two programs started on one hand-over, one
+            // gets it and the other finds it used.
+            const QStringList handedOver = TakeSettings(
+                kSys, kId, {kMenuKey, QStringLiteral("GrpID"), QStringLiteral("UserID")});
+            g.gIDMenuCntStr = handedOver.at(0);
+            g.gGrpID = handedOver.at(1);
+            g.gUserID = handedOver.at(2);
 
             if (!ConnectADO(g.gIDMenuCntStr, menu)) {
                 g.gMsg = IDMSG(QStringLiteral("Connect_IDMENU_Fail")) + QStringLiteral("\r\n")

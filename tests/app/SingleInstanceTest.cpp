@@ -1,6 +1,7 @@
 // The program as its users start it: a second copy started while one runs
 // ends at once, silently, and leaves the first one alone.
 
+#include "shell/FileLock.h"
 #include "shell/InstanceGuard.h"
 
 #include "TestSupport.h"
@@ -14,6 +15,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +67,80 @@ TEST(SingleInstance, SecondCopyEndsSilentlyWhileTheFirstRuns)
 
     first.kill();
     first.waitForFinished(10000);
+}
+
+// Without a runtime folder (su, cron, some remote sessions) the lock is in
+// the user's cache: a lock that another user holds at the old place in the
+// temporary folder no longer ends the start.
+TEST(SingleInstance, ALockHeldAtTheOldPlaceInTheTemporaryFolderDoesNotStopTheStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *sub : {"home", "tmp", "BIN", "DAT", "LOG"})
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(sub)));
+    QProcessEnvironment env = environmentFor(dir);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("XDG_CACHE_HOME"));
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
+    rzt::FileLock oldPlace(dir.filePath(QStringLiteral("tmp/rzt0301-%1.lock").arg(::geteuid())));
+    ASSERT_TRUE(oldPlace.tryLock());
+    const QString lock
+        = dir.filePath(QStringLiteral("home/.cache/qm-suite/run/rzt0301-%1.lock").arg(::geteuid()));
+
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(RZT_EXECUTABLE), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QDeadlineTimer deadline(60000);
+    while (!QFile::exists(lock) && !deadline.hasExpired() && program.state() == QProcess::Running)
+        QThread::msleep(50);
+    EXPECT_TRUE(QFile::exists(lock)) << "the program never took its lock";
+    EXPECT_EQ(program.state(), QProcess::Running) << program.exitCode();
+    program.kill();
+    program.waitForFinished(10000);
+}
+
+// A lock that cannot be taken for another reason than a running copy (here
+// a lock folder that others may enter) is said, not taken for a second copy.
+TEST(SingleInstance, ALockThatCannotBeTakenIsSaid)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *sub : {"home/.cache/qm-suite/run", "tmp", "BIN", "DAT", "LOG"})
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(sub)));
+    const QString folder = dir.filePath(QStringLiteral("home/.cache/qm-suite/run"));
+    ASSERT_TRUE(QFile::setPermissions(folder,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther));
+    QProcessEnvironment env = environmentFor(dir);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("XDG_CACHE_HOME"));
+    env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+    // Without a runtime folder Qt makes one in the temporary folder.
+    env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
+
+    // It says so on standard error, then waits at its error box.
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(RZT_EXECUTABLE), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray said;
+    QDeadlineTimer deadline(60000);
+    while (!said.contains('\n') && !deadline.hasExpired() && program.state() == QProcess::Running) {
+        program.waitForReadyRead(100);
+        said += program.readAllStandardError();
+    }
+    if (program.state() == QProcess::Running) {
+        program.kill();
+        program.waitForFinished(10000);
+    } else {
+        EXPECT_NE(program.exitCode(), 0);
+    }
+    said += program.readAllStandardError();
+    EXPECT_TRUE(QString::fromUtf8(said).contains(folder)) << said.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace rzt;
 
 namespace {
@@ -142,6 +146,32 @@ TEST_F(HeadOfficeTest, InitGcntOpensTheStoredStringWithTheUnscrambledPassword)
     EXPECT_EQ(g.gDateQuote, QStringLiteral("#"));
     EXPECT_EQ(g.gCnn->property(QStringLiteral("data source")), file);
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// Once the head-office password is held the process writes no core file
+// and cannot be read by a debugger. In a child, which keeps this process
+// as it was.
+TEST_F(HeadOfficeTest, HoldingThePasswordMakesTheProcessUndumpable)
+{
+    const QString file = suite.path(QStringLiteral("HQ.MDB"));
+    test::makeSqliteFile(file, QString());
+    storeSettings(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file,
+                  QStringLiteral("pw"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As a program starts (an earlier InitGCNT of this process may have
+        // changed it).
+        const bool before = ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) == 0
+            && ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 1;
+        const bool opened = InitGCNT();
+        const int after = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+        ::_exit(!before ? 3 : !opened ? 5 : after == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: still dumpable; 3: not dumpable before; 5: not opened";
 }
 
 TEST_F(HeadOfficeTest, InitGcntWithoutAStringEndsTheProgram)

@@ -82,9 +82,12 @@ BatchSuite::BatchSuite()
     QDir root(m_dir.path());
     for (const char *sub : {"settings", "run", "out"})
         root.mkpath(QLatin1String(sub));
-    // A runtime folder must be private, or Qt complains about it.
-    QFile::setPermissions(path(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A runtime folder must be private, or Qt complains about it; the
+    // settings store is refused in a folder others may write.
+    for (const char *sub : {"run", "settings"})
+        QFile::setPermissions(path(QLatin1String(sub)),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner);
 }
 
 QString BatchSuite::settingsFile() const

@@ -95,8 +95,13 @@ public:
     // The error log LOG/rzt0301.ERR, decoded; "" when there is none.
     QString errorLog() const;
 
-private:
+    // The environment of the program's runs: the suite's program folder,
+    // settings store and runtime folder.
     QProcessEnvironment environment() const;
+    // How the tests reach the head office (a connection string).
+    const QString &headOffice() const { return m_headOffice; }
+
+private:
     QString settingsFile() const;
 
     QTemporaryDir m_dir;

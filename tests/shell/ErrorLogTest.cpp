@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace rzt;
 
 namespace {
@@ -176,6 +178,54 @@ TEST_F(ErrorLogTest, AppendsToAnExistingLog)
     test::writeAll(globals().gErrFile, "earlier\r\n");
     LogErrMsg(QStringLiteral("InitRZT"), Failure(1, QStringLiteral("x")));
     EXPECT_TRUE(errorLog().startsWith("earlier\r\n**"));
+}
+
+// A LOG folder shared by several users (sticky, everybody may write): a
+// symbolic link at the error log's name and a FIFO at the activity log's
+// are refused and said on standard error; the file the link leads to stays
+// as it was, the FIFO does not hold the program up, and the box is shown.
+TEST_F(ErrorLogTest, ALinkOrAFifoAtALogsNameIsRefusedAndSaid)
+{
+    const QString folder = dir.filePath(QStringLiteral("LOG"));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QString victim = dir.filePath(QStringLiteral("notes.txt"));
+    test::writeAll(victim, "notes\n");
+    ASSERT_TRUE(QFile::link(victim, globals().gErrFile));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(globals().gLogFile).constData(), 0666), 0);
+
+    ::testing::internal::CaptureStderr();
+    ShowErrMsg(QStringLiteral("fmRZT0301_cmdPrintRptF_Click"), Failure(5, QStringLiteral("x")));
+    WriteLog(QStringLiteral("Retry count = 1"));
+    const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ(test::readAll(victim), QByteArray("notes\n"));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(said.contains(globals().gErrFile + QStringLiteral(" is a symbolic link")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(globals().gLogFile + QStringLiteral(" is not a regular file")))
+        << said.toStdString();
+}
+
+// A new log is readable by the user's group at most, whatever the umask
+// allows; a narrower umask narrows it further.
+TEST_F(ErrorLogTest, ANewLogIsNeverWiderThanReadableByTheGroup)
+{
+    const struct
+    {
+        mode_t umask;
+        unsigned mode;
+    } cases[] = {{0, 0640}, {022, 0640}, {027, 0640}, {077, 0600}};
+    for (const auto &c : cases) {
+        QFile::remove(globals().gErrFile);
+        const mode_t saved = ::umask(c.umask);
+        LogErrMsg(QStringLiteral("InitRZT"), Failure(1, QStringLiteral("x")));
+        ::umask(saved);
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(globals().gErrFile).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << "umask " << c.umask;
+    }
 }
 
 } // namespace

@@ -47,3 +47,18 @@ TEST(FileLock, ALockFileThatCannotBeMadeIsRefused)
     EXPECT_FALSE(lock.isLocked());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
+
+// A link at the lock's name is not followed: the lock is refused with the
+// reason, and nothing is made where the link leads.
+TEST(FileLock, ALinkAtTheLockNameIsRefusedUnfollowed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("store.lock"));
+    const QString target = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile::link(target, path));
+    FileLock lock(path);
+    EXPECT_FALSE(lock.tryLock(60000));
+    EXPECT_EQ(lock.errorString(), path + QStringLiteral(" is a symbolic link"));
+    EXPECT_FALSE(QFile::exists(target));
+}

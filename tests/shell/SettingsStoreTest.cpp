@@ -14,6 +14,7 @@
 #include <csignal>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -285,6 +286,203 @@ TEST_F(SettingsStoreTest, ConcurrentWritersNeitherTearNorLoseValues)
     }
 }
 
+// The description of the Failure that body throws, or "" when it throws none.
+template<typename Body> QString failureOf(Body body)
+{
+    try {
+        body();
+    } catch (const Failure &failure) {
+        return failure.description();
+    }
+    return {};
+}
+
+// A folder named for the store (RZT_SETTINGS_DIR) keeps its mode, whatever
+// it is. One that others may write, unless its sticky bit keeps the user's
+// names the user's, is refused for reading and writing, by its name.
+TEST_F(SettingsStoreTest, AFolderOthersMayWriteIsRefusedAndNoFolderIsChanged)
+{
+    const struct
+    {
+        mode_t mode;
+        bool used;
+    } cases[] = {
+        {0700, true},  {0755, true},  {0750, true},  {01777, true},
+        {01770, true}, {0777, false}, {0775, false}, {0703, false},
+    };
+    for (const auto &c : cases) {
+        const QString folder = dir.filePath(QStringLiteral("mode-%1").arg(c.mode, 0, 8));
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        SettingsStore store(folder + QStringLiteral("/settings.ini"));
+        const QString wrote = failureOf([&] {
+            store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"),
+                        QStringLiteral("U1"));
+        });
+        const QString read = failureOf(
+            [&] { store.read(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("X")); });
+        if (c.used) {
+            EXPECT_EQ(wrote, QString());
+            EXPECT_EQ(read, QString());
+            EXPECT_EQ(
+                store.read(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")),
+                QStringLiteral("U1"));
+        } else {
+            EXPECT_TRUE(wrote.contains(folder + QStringLiteral(" is writable by other users")))
+                << wrote.toStdString();
+            EXPECT_EQ(read, wrote);
+            EXPECT_EQ(
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                QStringList());
+        }
+        EXPECT_EQ(modeOf(folder), unsigned(c.mode));
+    }
+}
+
+// In a folder shared the way /tmp is (sticky, everybody may write), a
+// symbolic link at the store's name is neither read nor written through:
+// the user's own file it leads to stays as it was.
+TEST_F(SettingsStoreTest, ALinkAtTheStoresNameIsNeitherReadNorWrittenThrough)
+{
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QString victim = dir.filePath(QStringLiteral("notes.txt"));
+    const QByteArray notes = "[SYS\\ID]\nUserID=planted\n";
+    test::writeAll(victim, notes);
+    const QString link = folder + QStringLiteral("/settings.ini");
+    ASSERT_TRUE(QFile::link(victim, link));
+
+    SettingsStore store(link);
+    const QString read = failureOf(
+        [&] { store.read(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")); });
+    EXPECT_TRUE(read.contains(link + QStringLiteral(" is a symbolic link"))) << read.toStdString();
+    const QString wrote = failureOf([&] {
+        store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"),
+                    QStringLiteral("U1"));
+    });
+    EXPECT_EQ(wrote, read);
+    EXPECT_EQ(test::readAll(victim), notes);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {QStringLiteral("settings.ini")});
+}
+
+// Another user (a forked child that takes the uid of "nobody") can neither
+// own the store's folder nor put a store of its own into the user's sticky
+// folder. Needs root, as the tests have in CI.
+TEST_F(SettingsStoreTest, AFolderOrStoreOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    constexpr uid_t kOther = 65534;
+
+    const QString theirs = dir.filePath(QStringLiteral("theirs"));
+    ASSERT_TRUE(QDir().mkdir(theirs));
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kOther, kOther), 0);
+    const QString inTheirs = failureOf([&] {
+        SettingsStore(theirs + QStringLiteral("/settings.ini"))
+            .read(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"));
+    });
+    EXPECT_TRUE(inTheirs.contains(theirs + QStringLiteral(" belongs to another user")))
+        << inTheirs.toStdString();
+
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString planted = shared + QStringLiteral("/settings.ini");
+    // The other user reaches the folder through a descriptor: the folders
+    // above it (the tests' private temporary folder) are closed to it.
+    const int folder = ::open(QFile::encodeName(shared).constData(), O_DIRECTORY | O_RDONLY);
+    ASSERT_GE(folder, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setresgid(kOther, kOther, kOther) != 0 || ::setresuid(kOther, kOther, kOther) != 0)
+            ::_exit(2);
+        const int fd = ::openat(folder, "settings.ini", O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const char text[] = "[SYS\\ID]\nUserID=planted\n";
+        ::_exit(fd >= 0 && ::write(fd, text, sizeof text - 1) == sizeof text - 1 ? 0 : 3);
+    }
+    ::close(folder);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    SettingsStore store(planted);
+    const QString read = failureOf(
+        [&] { store.read(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID")); });
+    EXPECT_TRUE(read.contains(planted + QStringLiteral(" belongs to another user")))
+        << read.toStdString();
+    EXPECT_EQ(failureOf([&] {
+                  store.write(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("UserID"),
+                              QStringLiteral("U1"));
+              }),
+              read);
+}
+
+// Taking the hand-over reads and clears it in one step: of several
+// processes taking it at the same moment exactly one gets it, round after
+// round.
+TEST_F(SettingsStoreTest, OfSeveralTakersAtOnceExactlyOneGetsTheValues)
+{
+    constexpr int kRounds = 20;
+    constexpr int kTakers = 3;
+    const QStringList keys {QStringLiteral("IDMENUCNTSTR"), QStringLiteral("GrpID"),
+                            QStringLiteral("UserID")};
+    for (int round = 0; round < kRounds; ++round) {
+        SettingsStore(path).write(QStringLiteral("SYS"), QStringLiteral("ID"),
+                                  {{QStringLiteral("IDMENUCNTSTR"), QStringLiteral("menu")},
+                                   {QStringLiteral("GrpID"), QStringLiteral("G1")},
+                                   {QStringLiteral("UserID"), QStringLiteral("U1")}});
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> takers;
+        for (int i = 0; i < kTakers; ++i) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // All of them wait for the pipe to close, then take at once.
+                ::close(start[1]);
+                char byte;
+                while (::read(start[0], &byte, 1) > 0) { }
+                int got = 3;
+                try {
+                    const QStringList values = SettingsStore(path).take(QStringLiteral("sys"),
+                                                                        QStringLiteral("id"), keys);
+                    if (values
+                        == QStringList {QStringLiteral("menu"), QStringLiteral("G1"),
+                                        QStringLiteral("U1")})
+                        got = 0;
+                    else if (values == QStringList {QString(), QString(), QString()})
+                        got = 1;
+                    else
+                        got = 2;
+                } catch (const Failure &) { }
+                ::_exit(got);
+            }
+            takers.push_back(child);
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        int got = 0;
+        int empty = 0;
+        for (const pid_t taker : takers) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(taker, &status, 0), taker);
+            ASSERT_TRUE(WIFEXITED(status));
+            got += WEXITSTATUS(status) == 0;
+            empty += WEXITSTATUS(status) == 1;
+        }
+        EXPECT_EQ(got, 1) << "round " << round;
+        EXPECT_EQ(empty, kTakers - 1) << "round " << round;
+    }
+    for (const QString &key : keys)
+        EXPECT_EQ(SettingsStore(path).read(QStringLiteral("SYS"), QStringLiteral("ID"), key,
+                                           QStringLiteral("absent")),
+                  QString());
+}
+
 TEST(SettingsStorePath, EnvironmentDecidesTheFile)
 {
     const QByteArray savedOwn = qgetenv("RZT_SETTINGS_DIR");
@@ -295,9 +493,12 @@ TEST(SettingsStorePath, EnvironmentDecidesTheFile)
     EXPECT_EQ(SettingsStore::defaultPath(), QStringLiteral("/tmp/own/settings.ini"));
     qunsetenv("RZT_SETTINGS_DIR");
     EXPECT_EQ(SettingsStore::defaultPath(), QStringLiteral("/tmp/xdg/qm-suite/settings.ini"));
+    for (const char *xdg : {"", "relative/xdg"}) {
+        qputenv("XDG_CONFIG_HOME", xdg);
+        EXPECT_EQ(SettingsStore::defaultPath(),
+                  QDir::homePath() + QStringLiteral("/.config/qm-suite/settings.ini"));
+    }
     qunsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(SettingsStore::defaultPath(),
-              QDir::homePath() + QStringLiteral("/.config/qm-suite/settings.ini"));
 
     if (!savedOwn.isNull())
         qputenv("RZT_SETTINGS_DIR", savedOwn);

@@ -14,6 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kHandoff = QStringLiteral(RZT_HANDOFF_EXE);
@@ -78,6 +85,67 @@ TEST_F(HandoffTest, WritesTheValuesThenRunsTheCommand)
     QFile file(settingsFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains(password.toUtf8()));
+}
+
+// The command takes rzt-handoff's place (the same process: "$$" of the
+// shell is the id of the process the caller started), without the password
+// in its environment, and ends as the caller sees it: its own exit status,
+// or the signal that ended it.
+TEST_F(HandoffTest, TheCommandTakesItsPlaceWithoutThePassword)
+{
+    const struct
+    {
+        const char *script;
+        bool signalled;
+        int status; // exit status or signal
+    } cases[] = {
+        {"echo $$ ${RZT_DB_PASSWORD-unset}; exit 7", false, 7},
+        {"echo $$ ${RZT_DB_PASSWORD-unset}; kill -TERM $$", true, SIGTERM},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        QStringList args = arguments(QStringLiteral("Provider=SQLOLEDB;Data Source=srv"));
+        args << QStringLiteral("--") << QStringLiteral("sh") << QStringLiteral("-c")
+             << QString::fromUtf8(c.script);
+        std::vector<QByteArray> words {QFile::encodeName(kHandoff)};
+        for (const QString &argument : std::as_const(args))
+            words.push_back(argument.toUtf8());
+        std::vector<char *> argv;
+        for (QByteArray &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::setenv("RZT_DB_PASSWORD", "pw-in-env", 1);
+            ::execv(argv.front(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        QByteArray said;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, got);
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        EXPECT_EQ(said, QByteArray::number(child) + " unset\n");
+        if (c.signalled) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), c.status);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), c.status);
+        }
+        EXPECT_EQ(storedPassword(), QStringLiteral("pw-in-env"));
+    }
 }
 
 TEST_F(HandoffTest, PasswordFromStandardInputOrTakenOutOfTheString)

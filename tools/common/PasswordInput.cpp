@@ -2,6 +2,7 @@
 
 #include <QTextStream>
 
+#include <cerrno>
 #include <string>
 
 #include <termios.h>
@@ -21,13 +22,21 @@ bool readPasswordLine(const QString &prompt, QString *password)
             tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
         }
     }
+    // Byte by byte, so that nothing after the line is taken from a command
+    // that reads the rest of standard input.
     std::string line;
     bool any = false;
-    for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+    char c = 0;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != 1)
+            break;
         any = true;
         if (c == '\n')
             break;
-        line.push_back(char(c));
+        line.push_back(c);
     }
     if (terminal) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);

@@ -5,6 +5,8 @@
 #include "demo/DemoSuite.h"
 
 #include "shell/Failure.h"
+#include "shell/ProcessSecrets.h"
+#include "shell/ProgramLocation.h"
 #include "shell/SettingsStore.h"
 
 #include <QCommandLineParser>
@@ -34,6 +36,8 @@ bool readNumber(const QString &text, qint64 low, qint64 high, qint64 *value)
 
 int main(int argc, char *argv[])
 {
+    // Before anything else, as in every program of the suite.
+    rzt::makeEnvironmentPathsAbsolute();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rzt-demo"));
 
@@ -112,8 +116,11 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("--provider is jet or sqlite."));
     options.postgres = parser.value(postgresOption);
     options.postgresPassword = qEnvironmentVariable("RZT_DB_PASSWORD");
-    options.settingsFile = parser.isSet(settingsOption) ? parser.value(settingsOption)
-                                                        : rzt::SettingsStore::defaultPath();
+    if (!options.postgres.isEmpty())
+        rzt::protectHeldSecrets();
+    options.settingsFile = parser.isSet(settingsOption)
+        ? rzt::absolutePath(parser.value(settingsOption))
+        : rzt::SettingsStore::defaultPath();
     options.replace = parser.isSet(forceOption);
 
     QElapsedTimer timer;

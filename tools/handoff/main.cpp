@@ -8,20 +8,30 @@
 // The head-office password comes from the environment variable
 // RZT_DB_PASSWORD, from standard input (--password-stdin) or from the
 // connection string given, from which it is taken out; it is stored only
-// scrambled and never printed.
+// scrambled and never printed, and the command does not get RZT_DB_PASSWORD.
+// The command replaces rzt-handoff (exec): its exit status and signals are
+// what the caller sees.
 
 #include "common/Handoff.h"
 #include "common/PasswordInput.h"
 
 #include "shell/Failure.h"
+#include "shell/ProcessSecrets.h"
+#include "shell/ProgramLocation.h"
 #include "shell/SettingsStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QProcess>
+#include <QFile>
 #include <QTextStream>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +46,8 @@ int usageError(const QString &message)
 
 int main(int argc, char *argv[])
 {
+    // Before anything else, as in every program of the suite.
+    rzt::makeEnvironmentPathsAbsolute();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rzt-handoff"));
 
@@ -127,6 +139,8 @@ int main(int argc, char *argv[])
                                          "string, RZT_DB_PASSWORD, --password-stdin)."));
     if (inString)
         values.password = *inString;
+    if (sources > 0)
+        rzt::protectHeldSecrets();
 
     if (parser.isSet(freeAmt2Option))
         values.freeAmt2 = parser.value(freeAmt2Option);
@@ -135,8 +149,9 @@ int main(int argc, char *argv[])
     if (parser.isSet(taxIsSalesOption))
         values.taxIsSales = parser.value(taxIsSalesOption);
 
-    rzt::SettingsStore store(parser.isSet(settingsOption) ? parser.value(settingsOption)
-                                                          : rzt::SettingsStore::defaultPath());
+    rzt::SettingsStore store(parser.isSet(settingsOption)
+                                 ? rzt::absolutePath(parser.value(settingsOption))
+                                 : rzt::SettingsStore::defaultPath());
     try {
         rzt::tools::writeHandoff(store, values);
     } catch (const rzt::Failure &failure) {
@@ -146,17 +161,23 @@ int main(int argc, char *argv[])
 
     if (command.isEmpty())
         return 0;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    process.start(command.constFirst(), command.mid(1));
-    if (!process.waitForStarted(-1)) {
-        QTextStream(stderr) << "rzt-handoff: cannot run " << command.constFirst() << ": "
-                            << process.errorString() << Qt::endl;
-        return 127;
-    }
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit)
-        return 128 + 6;
-    return process.exitCode();
+    // The password is in the store now; the command gets no copy of it.
+    qunsetenv("RZT_DB_PASSWORD");
+    // The command takes this process's place, so that its exit status and
+    // the signals that end it are what the caller sees, and a signal sent
+    // to this process reaches the command.
+    std::vector<QByteArray> words;
+    for (const QString &word : std::as_const(command))
+        words.push_back(QFile::encodeName(word));
+    std::vector<char *> commandLine;
+    for (QByteArray &word : words)
+        commandLine.push_back(word.data());
+    commandLine.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::execvp(commandLine.front(), commandLine.data());
+    const int error = errno;
+    QTextStream(stderr) << "rzt-handoff: cannot run " << command.constFirst() << ": "
+                        << QString::fromLocal8Bit(std::strerror(error)) << Qt::endl;
+    return error == ENOENT ? 127 : 126;
 }

@@ -11,6 +11,7 @@
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
 #include "shell/GlobalSettings.h"
+#include "shell/ProgramLocation.h"
 #include "shell/QtNotices.h"
 #include "startup/MessageCatalogue.h"
 #include "startup/ProgramParameters.h"
@@ -111,6 +112,8 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // Before anything else, as in every program of the suite.
+    rzt::makeEnvironmentPathsAbsolute();
     rzt::quietenPlatformNotices();
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();

@@ -17,6 +17,10 @@ SuiteFolder::SuiteFolder()
     QDir root(m_dir.path());
     for (const char *sub : {"BIN", "DAT", "LOG", "settings"})
         root.mkpath(QLatin1String(sub));
+    // The settings store is refused in a folder others may write, which a
+    // umask of 002 would make.
+    QFile::setPermissions(path(QStringLiteral("settings")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("RZT_SETTINGS_DIR", path(QStringLiteral("settings")).toLocal8Bit());
     GlobalSettings &g = globals();
     g = GlobalSettings();
