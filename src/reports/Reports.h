@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace rzt {
+class RunJournal;
+}
+
 namespace rzt::reports {
 
 class ReportCriteria;
@@ -20,8 +24,15 @@ QString reportIdText(ReportId id);
 // The report's button on the main window: "cmdPrintRptF", "cmdMVP_DOTKList"...
 QString reportButtonName(ReportId id);
 
-// One run of a report on the criteria, as its button runs it.
+// One run of a report on the criteria, as its button runs it, with journal
+// open: it holds the failures the run went on after and the stores it left
+// out. When the document was made all the same, the status line says that
+// the report is incomplete, or which stores it leaves out.
+RunOutcome runReport(ReportId id, ReportCriteria &criteria, RunJournal &journal);
 RunOutcome runReport(ReportId id, ReportCriteria &criteria);
+
+// The status-line text for what a journal holds; "" when it holds nothing.
+QString journalMessage(const RunJournal &journal);
 
 // --- The reports ------------------------------------------------------------
 

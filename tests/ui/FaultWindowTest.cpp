@@ -142,7 +142,8 @@ void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady_data()
 // Report F over a thousand stores with the head office on PostgreSQL behind
 // a relay that stops halfway through the second run: the failure is shown
 // and logged, no preview comes up, the window is usable; once the server is
-// back the same button produces the whole report again.
+// back the same button produces the whole report again, also when the
+// session was dropped while the window stood idle.
 void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady()
 {
     QFETCH(bool, odbc);
@@ -216,6 +217,19 @@ void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady()
     QVERIFY(previewed);
     QCOMPARE(storeLines(), full);
     QVERIFY(w.usable());
+
+    // The server drops the session while the program is idle (a restart,
+    // an idle time-out) and is back before the next press: the first report
+    // opens a new session and comes up whole.
+    relay.stop();
+    QTRY_VERIFY(relay.stopped());
+    relay.restart();
+    previewed = false;
+    QVERIFY(test::pressButton(w.window.cmdPrintRptF, [&](QWidget *modal) {
+        previewed = qobject_cast<QMessageBox *>(modal) == nullptr;
+    }));
+    QVERIFY(previewed);
+    QCOMPARE(storeLines(), full);
 }
 
 void FaultWindowTest::storeDatabaseChangingAfterTheStoreList_data()
