@@ -13,6 +13,7 @@
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
 #include "shell/GlobalSettings.h"
+#include "ui/StatusLine.h"
 #include "ui/WidgetPreviewPresenter.h"
 #include "ui/WidgetUserInterface.h"
 #include "ui/frmVSPBlank.h"
@@ -380,6 +381,10 @@ void FaultWindowTest::storeDatabaseChangingAfterTheStoreList()
     } else {
         QVERIFY(first.has_value());
         QCOMPARE(*first, listed);
+        // A store left out is named on the status line.
+        const QString status = w.window.elaMsg->caption();
+        QVERIFY2(status.contains(QStringLiteral("S02")) == !listed.contains(QStringLiteral("S02")),
+                 qPrintable(status));
     }
     QCOMPARE(folder.activityLog().contains(QStringLiteral("連接S02資料庫失敗")), loggedUnreachable);
     QVERIFY(w.usable());
