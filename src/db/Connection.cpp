@@ -8,10 +8,10 @@
 
 #include <QAtomicInteger>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -86,7 +86,7 @@ void removeUnusedSqliteFiles(const QString &database, bool walBefore, bool shmBe
     const int fd = ::open(QFile::encodeName(shm).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct flock lock {};
+    struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 128; // the lock byte after SQLite's eight WAL locks at 120
@@ -220,7 +220,8 @@ void openSession(QSqlDatabase &db)
 // openSession on a thread of its own, waited for at most seconds. A server
 // that stops answering holds that thread in the driver, where nothing can
 // end the wait; the connection is then given up and the thread keeps it
-// (and releases it) until the driver returns.
+// (and releases it) until the driver returns. Otherwise the connection
+// stays with the caller's thread alone.
 void openWithin(const std::shared_ptr<ConnectionState> &state, int seconds)
 {
     struct Opening
@@ -228,29 +229,34 @@ void openWithin(const std::shared_ptr<ConnectionState> &state, int seconds)
         std::mutex lock;
         std::condition_variable ended;
         bool done = false;
+        bool givenUp = false;
         std::exception_ptr failure;
     };
     auto opening = std::make_shared<Opening>();
-    std::thread([state, opening] {
+    std::thread([held = state, opening]() mutable {
         std::exception_ptr failure;
         try {
-            openSession(state->db);
+            openSession(held->db);
         } catch (...) {
             failure = std::current_exception();
         }
         const std::lock_guard<std::mutex> lock(opening->lock);
         opening->done = true;
         opening->failure = failure;
+        if (!opening->givenUp)
+            held.reset(); // the caller still holds it
         opening->ended.notify_all();
     }).detach();
 
     std::unique_lock<std::mutex> lock(opening->lock);
     if (!opening->ended.wait_for(lock, std::chrono::seconds(seconds),
-                                 [&] { return opening->done; }))
+                                 [&] { return opening->done; })) {
+        opening->givenUp = true;
         throw LastingOpenFailure(
             kGenericFailure,
             QStringLiteral("The server took the connection but did not answer within %1 seconds.")
                 .arg(seconds));
+    }
     if (opening->failure)
         std::rethrow_exception(opening->failure);
 }
@@ -290,7 +296,8 @@ void Connection::open()
             QStringLiteral("The Qt SQL driver %1 is not installed.").arg(settings.driver));
     if (settings.fileMustExist && !QFileInfo(settings.databaseName).isFile())
         throw LastingOpenFailure(
-            kGenericFailure, QStringLiteral("Could not find file '%1'.").arg(settings.databaseName));
+            kGenericFailure,
+            QStringLiteral("Could not find file '%1'.").arg(settings.databaseName));
 
     auto state = std::make_shared<ConnectionState>(newConnectionName());
     state->settings = settings;

@@ -22,10 +22,10 @@ constexpr int kDefaultStoreTimeout = 60;
 int storeOpenTimeout()
 {
     bool ok = false;
-    const int seconds = ReadIni(globals().gIniFile, QStringLiteral("PARAM"),
-                                QStringLiteral("StoreTimeout"))
-                            .trimmed()
-                            .toInt(&ok);
+    const int seconds
+        = ReadIni(globals().gIniFile, QStringLiteral("PARAM"), QStringLiteral("StoreTimeout"))
+              .trimmed()
+              .toInt(&ok);
     return ok && seconds > 0 ? seconds : kDefaultStoreTimeout;
 }
 

@@ -74,15 +74,17 @@ RunOutcome printInvoiceDetailList(ReportCriteria &criteria);
 // The register invoice list of the range pvDateB..pvDateE (storage forms)
 // in a new second preview, shown modeless: the head office's invoices first
 // when chkInvDetailWithRZT is ticked, then those of each selected store's
-// database. A store whose database cannot be opened is logged and left
-// out. Answers whether the list was shown; a failure is logged under
+// database. A store whose database cannot be opened is logged, noted in the
+// run's journal and left out. Answers whether the list was shown; a
+// failure is logged under
 // "fmQM0214_PrintINVDetailList3" and the list is not shown.
 bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const QString &pvDateE);
 
 // The tickets written off offline ("離線核銷") over the date range, from the
 // database of every store of the head office's table Store in company
 // number order, whatever the store list holds; stores whose database
-// cannot be opened are left out silently.
+// cannot be opened are left out without a log line, noted in the run's
+// journal.
 RunOutcome printMvpTickets(ReportCriteria &criteria);
 
 } // namespace rzt::reports

@@ -71,8 +71,9 @@ TEST(ConnectionRecoveryTest, ALostSessionIsNeverReopenedByAStatementOnlyByTheSes
         cnn.open();
         cnn.execute(QStringLiteral("create temp table kept (v text)"));
         cnn.execute(QStringLiteral("insert into kept values ('here')"));
-        EXPECT_FALSE(endsTheRun([&] { cnn.execute(QStringLiteral("select * from no_such_table")); }))
-            << "a rejected statement is an ordinary failure";
+        EXPECT_FALSE(endsTheRun([&] {
+            cnn.execute(QStringLiteral("select * from no_such_table"));
+        })) << "a rejected statement is an ordinary failure";
         cnn.checkSession();
         EXPECT_EQ(firstText(cnn, QStringLiteral("select v from kept")), QStringLiteral("here"))
             << "a rejected statement must not cost the session, nor a check of it";

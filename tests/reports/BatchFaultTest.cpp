@@ -230,7 +230,8 @@ TEST(BatchFaultTest, AFailureTheReportGoesOnAfterFailsTheRun)
         suite.execute({QStringLiteral("drop table %1").arg(QLatin1String(c.table))});
         const BatchRun failed = suite.run(arguments);
         EXPECT_EQ(failed.exitCode, 4) << failed.err.toStdString();
-        EXPECT_TRUE(failed.saidOnStderr(QStringLiteral("failure in %1").arg(QLatin1String(c.label))))
+        EXPECT_TRUE(
+            failed.saidOnStderr(QStringLiteral("failure in %1").arg(QLatin1String(c.label))))
             << failed.err.toStdString();
         EXPECT_FALSE(failed.saidOnStderr(QStringLiteral("wrote"))) << failed.err.toStdString();
         EXPECT_EQ(readAll(csv), previous);

@@ -418,7 +418,8 @@ TEST(StoreDatabasesPostgresTest, AStoreServerThatStopsAnsweringIsLeftOutAfterThe
 
     BatchSuite suite;
     ASSERT_TRUE(suite.create());
-    suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD"), QStringLiteral("StoreTimeout=2")});
+    suite.writeSettingsFile(
+        {QStringLiteral("Calendar=YYYY/MM/DD"), QStringLiteral("StoreTimeout=2")});
     suite.execute(kHeadOffice);
     const StoreFixture stores(suite);
     stores.setStores({QStringLiteral("S01:C01")});
@@ -453,9 +454,9 @@ TEST(StoreDatabasesPostgresTest, AStoreServerThatStopsAnsweringIsLeftOutAfterThe
             EXPECT_EQ(run.exitCode, 6) << run.err.toStdString();
             EXPECT_TRUE(run.saidOnStderr(QStringLiteral("store S01 left out: 連接S01資料庫失敗")))
                 << run.err.toStdString();
-            EXPECT_EQ(suite.csvLines(csv),
-                      (QStringList {kHeading, kTitles, kHeadOfficeLine}));
-            EXPECT_TRUE(suite.errorLog().contains(QStringLiteral("did not answer within 2 seconds")))
+            EXPECT_EQ(suite.csvLines(csv), (QStringList {kHeading, kTitles, kHeadOfficeLine}));
+            EXPECT_TRUE(
+                suite.errorLog().contains(QStringLiteral("did not answer within 2 seconds")))
                 << suite.errorLog().toStdString();
         }
     }
