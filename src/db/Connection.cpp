@@ -38,17 +38,6 @@ QString newConnectionName()
 
 namespace {
 
-// SQLite reads a database in WAL mode through a "-wal" and a "-shm" file
-// beside it, and makes them when they are not there, also for a connection
-// that only reads; such a connection cannot remove them again. Opening the
-// file as immutable or without locks would leave nothing, but would read
-// a store database that its register writes meanwhile without noticing
-// (and skip what is still in its log), so the files this connection made
-// are removed after it is closed instead, under the condition SQLite
-// itself removes them at the last close: no connection anywhere holds the
-// database (nobody holds the shared-memory file's "dead man switch" lock
-// byte, which every connection keeps a read lock on; taking the write lock
-// keeps a new one out meanwhile), and the log holds nothing.
 // The SQLite files this process holds open, with their number of
 // connections: a lock of this process would not keep the removal out, and
 // closing a descriptor of the file would drop this process's locks on it.
@@ -75,6 +64,17 @@ bool sqliteFileReleased(const QString &database)
     return true;
 }
 
+// SQLite reads a database in WAL mode through a "-wal" and a "-shm" file
+// beside it, and makes them when they are not there, also for a connection
+// that only reads; such a connection cannot remove them again. Opening the
+// file as immutable or without locks would leave nothing, but would read
+// a store database that its register writes meanwhile without noticing
+// (and skip what is still in its log), so the files this connection made
+// are removed after it is closed instead, under the condition SQLite
+// itself removes them at the last close: no connection anywhere holds the
+// database (nobody holds the shared-memory file's "dead man switch" lock
+// byte, which every connection keeps a read lock on; taking the write lock
+// keeps a new one out meanwhile), and the log holds nothing.
 void removeUnusedSqliteFiles(const QString &database, bool walBefore, bool shmBefore)
 {
     const QString wal = database + QStringLiteral("-wal");
