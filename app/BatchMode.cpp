@@ -13,6 +13,7 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Interruption.h"
 #include "shell/ProgramLocation.h"
+#include "shell/RunJournal.h"
 #include "shell/SafeFile.h"
 #include "shell/UserInterface.h"
 #include "startup/ButtonHost.h"
@@ -79,7 +80,11 @@ public:
         if (!m_terminal || (m_shown && m_clock.isValid() && m_clock.elapsed() < 100))
             return;
         m_clock.start();
-        const QString where = m_step.isEmpty() ? QString() : m_step + QStringLiteral(", ");
+        QString where = m_step;
+        if (m_waited > 0)
+            where += QStringLiteral(" waited %1 s").arg(m_waited);
+        if (!where.isEmpty())
+            where += QStringLiteral(", ");
         const QByteArray line = QStringLiteral("\rrzt0301: report %1: %2%3 rows, %4 pages \033[K")
                                     .arg(m_report, where)
                                     .arg(rows)
@@ -94,6 +99,13 @@ public:
     void reportStep(const QString &where) override
     {
         m_step = where;
+        m_waited = 0;
+        reportProgress(m_rows, m_pages);
+    }
+    void reportWaiting(int seconds) override
+    {
+        m_waited = seconds;
+        m_clock.invalidate(); // drawn at once
         reportProgress(m_rows, m_pages);
     }
     void clearProgress()
@@ -110,6 +122,7 @@ private:
     bool m_shown = false;
     QString m_report;
     QString m_step; // the store (and day) a report is at
+    int m_waited = 0; // seconds its connection has not answered
     int m_rows = 0;
     int m_pages = 0;
     QElapsedTimer m_clock;
@@ -234,7 +247,8 @@ QString batchUsage()
         "[--csv-encoding big5|utf-8]\n"
         "  ID: A B C D E F G H QCARD MVP (any case)\n"
         "  exit status: 0 produced, 2 usage error, 3 stopped at a\n"
-        "  check of the criteria, 4 the run failed (see the error log), 5 start-up ended");
+        "  check of the criteria, 4 the run failed (see the error log), 5 start-up ended,\n"
+        "  6 written but some stores could not be read");
 }
 
 int runBatch(const QStringList &arguments, const ProgramLocation &where)
@@ -284,7 +298,19 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
         return UsageError;
     }
 
-    switch (reports::runReport(options.report, criteria)) {
+    RunJournal journal;
+    const reports::RunOutcome outcome = reports::runReport(options.report, criteria, journal);
+    // A report the run went on with after a failure may look whole and
+    // not be: nothing is written.
+    if (outcome != reports::RunOutcome::Failed && !journal.failures().isEmpty()) {
+        for (const RunJournal::LoggedFailure &logged : journal.failures())
+            say(QStringLiteral("failure in %1: %2")
+                    .arg(logged.label.section(u'\r', 0, 0), logged.failure.description()));
+        say(QStringLiteral("report %1 is incomplete and was not written; see %2")
+                .arg(id, globals().gErrFile));
+        return RunFailed;
+    }
+    switch (outcome) {
     case reports::RunOutcome::Stopped:
         return StoppedAtCheck;
     case reports::RunOutcome::Failed:
@@ -307,7 +333,17 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     if (!writeOutputs(options, preview,
                       blank ? output::ExportWindow::VSPBlank : output::ExportWindow::Print))
         return RunFailed;
-    return stoppedAtStoreCheck ? StoppedAtCheck : Produced;
+    if (stoppedAtStoreCheck)
+        return StoppedAtCheck;
+    if (!journal.storesLeftOut().isEmpty()) {
+        for (const RunJournal::StoreLeftOut &store : journal.storesLeftOut())
+            say(QStringLiteral("store %1 left out: %2").arg(store.store, store.reason));
+        say(QStringLiteral("report %1 was written without %2 store(s) that could not be read")
+                .arg(id)
+                .arg(journal.storesLeftOut().size()));
+        return StoresLeftOut;
+    }
+    return Produced;
 }
 
 } // namespace rzt::batch

@@ -17,6 +17,7 @@ enum ExitStatus {
     StoppedAtCheck = 3, // a check refused the criteria; its message was written
     RunFailed = 4, // the run failed; the error log tells why
     StartupEnded = kStartupEndStatus, // start-up ended the program (connection, rights)
+    StoresLeftOut = 6, // the outputs were written; some stores could not be read
 };
 
 // rzt0301 report ID [options]: arguments are those after "report". Runs the

@@ -7,9 +7,22 @@
 #include "shell/Ini.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace rzt::db {
 
@@ -23,12 +36,100 @@ QString newConnectionName()
 
 } // namespace
 
+namespace {
+
+// The SQLite files this process holds open, with their number of
+// connections: a lock of this process would not keep the removal out, and
+// closing a descriptor of the file would drop this process's locks on it.
+QMutex sqliteFilesLock;
+QHash<QString, int> sqliteFilesOpen;
+
+void sqliteFileOpened(const QString &database)
+{
+    const QMutexLocker lock(&sqliteFilesLock);
+    ++sqliteFilesOpen[QFileInfo(database).absoluteFilePath()];
+}
+
+// Answers whether no other connection of this process has the file open.
+bool sqliteFileReleased(const QString &database)
+{
+    const QMutexLocker lock(&sqliteFilesLock);
+    const QString path = QFileInfo(database).absoluteFilePath();
+    const auto it = sqliteFilesOpen.find(path);
+    if (it == sqliteFilesOpen.end())
+        return true;
+    if (--it.value() > 0)
+        return false;
+    sqliteFilesOpen.erase(it);
+    return true;
+}
+
+// SQLite reads a database in WAL mode through a "-wal" and a "-shm" file
+// beside it, and makes them when they are not there, also for a connection
+// that only reads; such a connection cannot remove them again. Opening the
+// file as immutable or without locks would leave nothing, but would read
+// a store database that its register writes meanwhile without noticing
+// (and skip what is still in its log), so the files this connection made
+// are removed after it is closed instead, under the condition SQLite
+// itself removes them at the last close: no connection anywhere holds the
+// database (nobody holds the shared-memory file's "dead man switch" lock
+// byte, which every connection keeps a read lock on; taking the write lock
+// keeps a new one out meanwhile), and the log holds nothing.
+void removeUnusedSqliteFiles(const QString &database, bool walBefore, bool shmBefore)
+{
+    const QString wal = database + QStringLiteral("-wal");
+    const QString shm = database + QStringLiteral("-shm");
+    const bool walMade = !walBefore && QFileInfo::exists(wal);
+    const bool shmMade = !shmBefore && QFileInfo::exists(shm);
+    if (!walMade && !shmMade)
+        return;
+    const int fd = ::open(QFile::encodeName(shm).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 128; // the lock byte after SQLite's eight WAL locks at 120
+    lock.l_len = 1;
+    if (::fcntl(fd, F_SETLK, &lock) == 0) {
+        const QFileInfo log(wal);
+        if (!log.exists() || log.size() == 0) {
+            if (walMade)
+                QFile::remove(wal);
+            if (shmMade)
+                QFile::remove(shm);
+        }
+    }
+    ::close(fd); // and its lock
+}
+
+} // namespace
+
 ConnectionState::~ConnectionState()
 {
     if (db.isOpen())
         db.close();
     db = QSqlDatabase(); // the registry's copy must be the last one
     QSqlDatabase::removeDatabase(name);
+    if (counted && sqliteFileReleased(settings.databaseName) && sqliteReadOnly)
+        removeUnusedSqliteFiles(settings.databaseName, walBefore, shmBefore);
+}
+
+bool ConnectionState::answers()
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery probe(db);
+    return probe.exec(settings.backend == Backend::Oracle ? QStringLiteral("select 1 from dual")
+                                                          : QStringLiteral("select 1"));
+}
+
+void ConnectionState::throwFailure(const QSqlError &error)
+{
+    const Failure failure = Connection::failureOf(error);
+    if (!answers())
+        throw RunEndingFailure(failure);
+    throw failure;
 }
 
 Connection::Connection() = default;
@@ -106,6 +207,60 @@ void requireStandardStrings(QSqlDatabase &db)
                           .arg(value));
 }
 
+// Opens the session and readies it: what a server must answer before the
+// connection can be used.
+void openSession(QSqlDatabase &db)
+{
+    if (!db.open())
+        throw Connection::failureOf(db.lastError());
+    if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
+        requireStandardStrings(db);
+}
+
+// openSession on a thread of its own, waited for at most seconds. A server
+// that stops answering holds that thread in the driver, where nothing can
+// end the wait; the connection is then given up and the thread keeps it
+// (and releases it) until the driver returns. Otherwise the connection
+// stays with the caller's thread alone.
+void openWithin(const std::shared_ptr<ConnectionState> &state, int seconds)
+{
+    struct Opening
+    {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        bool givenUp = false;
+        std::exception_ptr failure;
+    };
+    auto opening = std::make_shared<Opening>();
+    std::thread([held = state, opening]() mutable {
+        std::exception_ptr failure;
+        try {
+            openSession(held->db);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(opening->lock);
+        opening->done = true;
+        opening->failure = failure;
+        if (!opening->givenUp)
+            held.reset(); // the caller still holds it
+        opening->ended.notify_all();
+    }).detach();
+
+    std::unique_lock<std::mutex> lock(opening->lock);
+    if (!opening->ended.wait_for(lock, std::chrono::seconds(seconds),
+                                 [&] { return opening->done; })) {
+        opening->givenUp = true;
+        throw LastingOpenFailure(
+            kGenericFailure,
+            QStringLiteral("The server took the connection but did not answer within %1 seconds.")
+                .arg(seconds));
+    }
+    if (opening->failure)
+        std::rethrow_exception(opening->failure);
+}
+
 } // namespace
 
 void Connection::release()
@@ -129,21 +284,32 @@ void Connection::open()
         = driverSettings(m_connectionString, m_connectionTimeout, m_commandTimeout, oracleDriver);
     if (settings.driver.isEmpty())
         throw Failure(settings.failureCode, settings.failureText);
-    if (m_access == Access::ReadOnly && settings.backend == Backend::Sqlite) {
+    if (m_access != Access::ReadWrite && settings.backend == Backend::Sqlite) {
         // Opened, never made: SQLite would create a missing file.
         settings.fileMustExist = true;
-        settings.connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        if (m_access == Access::ReadOnly)
+            settings.connectOptions += QStringLiteral(";QSQLITE_OPEN_READONLY");
     }
     if (!QSqlDatabase::isDriverAvailable(settings.driver))
         throw Failure(
             kGenericFailure,
             QStringLiteral("The Qt SQL driver %1 is not installed.").arg(settings.driver));
     if (settings.fileMustExist && !QFileInfo(settings.databaseName).isFile())
-        throw Failure(kGenericFailure,
-                      QStringLiteral("Could not find file '%1'.").arg(settings.databaseName));
+        throw LastingOpenFailure(
+            kGenericFailure,
+            QStringLiteral("Could not find file '%1'.").arg(settings.databaseName));
 
     auto state = std::make_shared<ConnectionState>(newConnectionName());
     state->settings = settings;
+    if (state->isSqlite()) {
+        sqliteFileOpened(settings.databaseName);
+        state->counted = true;
+    }
+    if (m_access == Access::ReadOnly && state->isSqlite()) {
+        state->sqliteReadOnly = true;
+        state->walBefore = QFileInfo::exists(settings.databaseName + QStringLiteral("-wal"));
+        state->shmBefore = QFileInfo::exists(settings.databaseName + QStringLiteral("-shm"));
+    }
     state->db = QSqlDatabase::addDatabase(settings.driver, state->name);
     QSqlDatabase &db = state->db;
     db.setDatabaseName(settings.databaseName);
@@ -156,18 +322,22 @@ void Connection::open()
     if (!settings.password.isEmpty())
         db.setPassword(settings.password);
     db.setConnectOptions(settings.connectOptions);
-    if (!db.open())
-        throw failureOf(db.lastError());
-    if (db.driver()->dbmsType() == QSqlDriver::PostgreSQL)
-        requireStandardStrings(db);
+    if (m_openTimeout > 0 && !state->isSqlite())
+        openWithin(state, m_openTimeout);
+    else
+        openSession(db);
 
     if (state->isSqlite()) {
         // SQLite opens any file lazily: read its schema now, so that a file
         // that is no database fails here ("file is not a database").
         {
             QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
-                throw failureOf(probe.lastError());
+            if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+                const QSqlError error = probe.lastError();
+                if (error.nativeErrorCode() == QLatin1String("26")) // SQLITE_NOTADB
+                    throw LastingOpenFailure(failureOf(error));
+                throw failureOf(error);
+            }
         }
         registerSqliteFunctions(db);
         setSqliteCommandTimeout(db, m_commandTimeout);
@@ -182,7 +352,6 @@ bool Connection::isOpen() const
 
 void Connection::close()
 {
-    m_dropped = false;
     release();
 }
 
@@ -204,6 +373,9 @@ Failure Connection::closedFailure()
 
 QSqlQuery Connection::newQuery() const
 {
+    // A driver that lost its session takes itself for closed.
+    if (m_state && !m_state->db.isOpen())
+        throw RunEndingFailure(closedFailure());
     if (!isOpen())
         throw closedFailure();
     QSqlQuery query(m_state->db);
@@ -212,48 +384,19 @@ QSqlQuery Connection::newQuery() const
     return query;
 }
 
-void Connection::recoverIfDropped()
+void Connection::checkSession()
 {
-    if (m_dropped) {
-        reopen();
-        return;
-    }
-    if (!m_state || !m_state->failed)
-        return;
-    // Some drivers close the connection themselves when its session is lost.
-    if (m_state->db.isOpen()) {
-        QSqlQuery probe(m_state->db);
-        const QString sql = m_state->settings.backend == Backend::Oracle
-            ? QStringLiteral("select 1 from dual")
-            : QStringLiteral("select 1");
-        if (probe.exec(sql)) {
-            m_state->failed = false;
-            return;
-        }
-    }
-    reopen();
-}
-
-void Connection::reopen()
-{
-    // The session is gone. Results still held keep the old one, which
-    // answers them with a failure of its own. While the server stays away
-    // every statement tries again.
-    m_dropped = true;
-    open();
-    m_dropped = false;
+    if (!m_state || !m_state->answers())
+        open();
 }
 
 Recordset Connection::execute(const QString &sql)
 {
-    recoverIfDropped();
     QSqlQuery query = newQuery();
     if (m_state->isSqlite() && m_commandTimeout > 0)
         startSqliteCommandClock(m_state->db);
-    if (!query.exec(prepareSql(sql))) {
-        m_state->failed = true;
-        throw failureOf(query.lastError());
-    }
+    if (!query.exec(prepareSql(sql)))
+        m_state->throwFailure(query.lastError());
     return Recordset(m_state, std::move(query));
 }
 

@@ -12,6 +12,19 @@
 
 namespace rzt::db {
 
+// A failure of Connection::open() that trying again at once will not
+// change: a database file that is not there or is no database, a server
+// that took the connection and then did not answer within the open
+// time-out.
+class LastingOpenFailure : public Failure
+{
+public:
+    using Failure::Failure;
+    explicit LastingOpenFailure(const Failure &failure)
+        : Failure(failure)
+    { }
+};
+
 // A database connection opened from a provider connection string (see
 // DriverSettings.h for how each provider is reached).
 //
@@ -41,6 +54,11 @@ public:
     void setConnectionTimeout(int seconds) { m_connectionTimeout = seconds; }
     int connectionTimeout() const { return m_connectionTimeout; }
     void setCommandTimeout(int seconds);
+    // Seconds; 0 is no limit. Bounds the whole opening of a server's
+    // connection, the driver's own first statements included, which no
+    // driver time-out covers: a server that takes the connection and then
+    // stops answering.
+    void setOpenTimeout(int seconds) { m_openTimeout = seconds; }
     int commandTimeout() const { return m_commandTimeout; }
     // Takes effect at the next open(); ReadWrite unless told.
     void setAccess(Access access) { m_access = access; }
@@ -54,17 +72,24 @@ public:
     Backend backend() const;
 
     // Opens with the credentials of the string only. Throws Failure with
-    // the driver's code and text when it cannot.
+    // the driver's code and text when it cannot (LastingOpenFailure when
+    // the file is missing or no database, or the open time-out passed).
     void open();
     bool isOpen() const;
     void close();
 
     // Runs a statement. Throws Failure when the connection is closed or the
-    // database rejects the statement. After a failed statement the next one
-    // first checks the session and, when the server has dropped it (a
-    // server stopped and started again, a network cut), opens the
-    // connection again; a failed statement itself is never run again.
+    // database rejects the statement, and RunEndingFailure when the session
+    // no longer answers (a server stopped, a network cut): a statement is
+    // never run again and the connection is never opened again here, so
+    // that a run does not go on with what a new session reads.
     Recordset execute(const QString &sql);
+
+    // For the start of a run: checks that the session still answers and
+    // opens the connection again when it does not (the server was restarted
+    // or dropped the session while the program was idle). A Failure when
+    // it cannot be opened.
+    void checkSession();
 
     // The Qt SQL connection, for the few that need it directly.
     QSqlDatabase database() const;
@@ -81,18 +106,12 @@ private:
     // A forward-only, full-precision query on the open connection; a
     // Failure when it is closed.
     QSqlQuery newQuery() const;
-    // After a failure: opens the connection again when its session no
-    // longer answers.
-    void recoverIfDropped();
-    void reopen();
 
     QString m_connectionString;
     int m_connectionTimeout = 15;
     int m_commandTimeout = 30;
+    int m_openTimeout = 0;
     Access m_access = Access::ReadWrite;
-    // The server dropped the session and opening it again failed: the next
-    // statement tries again.
-    bool m_dropped = false;
     std::shared_ptr<ConnectionState> m_state;
 };
 

@@ -27,10 +27,20 @@ struct ConnectionState
     QString name;
     QSqlDatabase db;
     DriverSettings settings;
-    // A statement or a fetch failed on this connection: before the next
-    // statement the connection is checked, and opened again when the server
-    // has dropped it.
-    bool failed = false;
+    // A SQLite file read with Access::ReadOnly: whether its "-wal" and
+    // "-shm" files were there before it was opened. Those that this
+    // connection made are removed once it is released, when nobody uses
+    // them (see Connection.cpp).
+    bool sqliteReadOnly = false;
+    bool counted = false; // a SQLite file, counted as open by this process
+    bool walBefore = true;
+    bool shmBefore = true;
+    // Whether the session still answers a trivial statement.
+    bool answers();
+    // The failure of a statement or fetch on this connection: a
+    // RunEndingFailure when the session no longer answers, else the
+    // database's Failure.
+    [[noreturn]] void throwFailure(const QSqlError &error);
 };
 
 } // namespace rzt::db

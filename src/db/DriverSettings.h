@@ -26,8 +26,10 @@ ProviderKind providerKind(const QString &provider);
 
 // What a connection may do to its database. A read-only connection never
 // creates a database file: the file must exist, and SQLite opens it for
-// reading only.
-enum class Access { ReadWrite, ReadOnly };
+// reading only, leaving nothing beside it that was not there. An existing
+// one reads and writes a file that must be there (the head office: a
+// missing file is a failure to connect, never a new empty database).
+enum class Access { ReadWrite, ReadOnly, Existing };
 
 // The database product behind a connection, as far as the program cares:
 // which schema scripts and SQL forms apply.

@@ -12,6 +12,7 @@
 #include "shell/ProcessSecrets.h"
 #include "shell/SettingsStore.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <ifaddrs.h>
@@ -92,29 +93,47 @@ db::Connection &headOfficeConnection()
     return *globals().gCnn;
 }
 
+void checkHeadOfficeSession()
+{
+    if (globals().gCnn)
+        globals().gCnn->checkSession();
+}
+
 bool ConnectADO(const QString &connectionString, std::shared_ptr<db::Connection> &connection,
-                int commandTimeout, db::Access access)
+                int commandTimeout, db::Access access, int openTimeout)
 {
     const QString label = QStringLiteral("ConnectADO:") + db::maskPasswords(connectionString);
     bool opened = false;
-    trap(label, LogErrMsg, [&] {
+    trap(label, LogHandledErrMsg, [&] {
         std::optional<Failure> lastFailure;
+        bool final = false;
         auto attempt = [&] {
             connection = std::make_shared<db::Connection>(connectionString);
             connection->setConnectionTimeout(kConnectionTimeout);
             connection->setCommandTimeout(commandTimeout);
             connection->setAccess(access);
+            connection->setOpenTimeout(openTimeout);
             try {
                 connection->open();
                 return true;
+            } catch (const db::LastingOpenFailure &failure) {
+                // A missing file or one that is no database stays so, and
+                // a server that went silent has had its time: the retries
+                // are for servers that may still answer.
+                lastFailure = failure;
+                final = true;
+                return false;
             } catch (const Failure &failure) {
                 lastFailure = failure;
                 return false;
             }
         };
+        QElapsedTimer waited;
+        waited.start();
         opened = attempt();
-        for (int n = 1; !opened && n <= kRetries; ++n) {
+        for (int n = 1; !opened && !final && n <= kRetries; ++n) {
             WriteLog(QStringLiteral("Retry count = %1").arg(n));
+            userInterface().reportWaiting(int(waited.elapsed() / 1000));
             QThread::sleep(1);
             opened = attempt();
         }
@@ -136,7 +155,7 @@ bool InitGCNT()
 #ifdef RZT_DEVELOPMENT_MODE
         if (ChkDevMode()) {
             g.gGCNT = ReadIni(g.gIniFile, QStringLiteral("PARAM"), QStringLiteral("GCNT"));
-            if (!ConnectADO(g.gGCNT, g.gCnn)) {
+            if (!ConnectADO(g.gGCNT, g.gCnn, 0, db::Access::Existing)) {
                 userInterface().messageBox(kConnectFailed + kCrLf + db::maskPasswords(g.gGCNT),
                                            kProgramTitle, MessageIcon::None, MessageButtons::Ok);
                 endProgram();
@@ -160,7 +179,8 @@ bool InitGCNT()
         }
         g.gGCNT = withDatabasePassword(g.gGCNT, g.gDBPwd);
 
-        if (!ConnectADO(g.gGCNT, g.gCnn)) {
+        // A head-office file that is not there is a failure to connect.
+        if (!ConnectADO(g.gGCNT, g.gCnn, 0, db::Access::Existing)) {
             if (IsNetworkAlive()) {
                 // The string as used, but never its password.
                 g.gMsg = kConnectFailed + kCrLf + db::maskPasswords(g.gGCNT) + kCrLf;

@@ -29,15 +29,26 @@ bool InitGCNT();
 // when it has not been made.
 db::Connection &headOfficeConnection();
 
+// The start of every report run: when the head-office session went away
+// while the program was idle (a server restart, an idle time-out), gCnn is
+// opened again, so that the run reads through a session that answers. A
+// Failure when it cannot be. Nothing when gCnn was never made.
+void checkHeadOfficeSession();
+
 // Makes connection a new connection for connectionString (connection
 // time-out 9 s, the given command time-out, 0 = none) and opens it, trying
 // again up to three times one second apart, each retry written to the
 // activity log as "Retry count = n". When the last retry fails too, the
 // failure goes to the error log under "ConnectADO:" and the string, its
-// passwords masked, and the answer is false. Never shows a box. A
+// passwords masked (LogHandledErrMsg: the caller tells the user), and the
+// answer is false. Never shows a box. A
 // read-only connection never creates a database file.
+// A database file that is missing or no database, or a server that did
+// not answer within openTimeout seconds (0: no bound) once it took the
+// connection, is not tried again.
 bool ConnectADO(const QString &connectionString, std::shared_ptr<db::Connection> &connection,
-                int commandTimeout = 0, db::Access access = db::Access::ReadWrite);
+                int commandTimeout = 0, db::Access access = db::Access::ReadWrite,
+                int openTimeout = 0);
 
 // True in development mode, which only a build configured with
 // RZT_DEVELOPMENT_MODE has: the head-office string then comes from the

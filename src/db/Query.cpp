@@ -22,7 +22,6 @@ Recordset Query::execute()
 {
     if (!m_connection)
         throw Connection::closedFailure();
-    m_connection->recoverIfDropped();
     QSqlQuery query = m_connection->newQuery();
     if (m_maxLength > 0 && m_parameter.size() > m_maxLength)
         throw Failure(
@@ -44,10 +43,8 @@ Recordset Query::execute()
     }();
     if (sqlite)
         setSqliteCommandTimeout(db, connectionTimeout);
-    if (!ok) {
-        state->failed = true;
-        throw Connection::failureOf(query.lastError());
-    }
+    if (!ok)
+        state->throwFailure(query.lastError());
     return Recordset(state, std::move(query));
 }
 

@@ -217,7 +217,7 @@ void Recordset::readRow()
     m_query.finish();
     if (error.isValid()) {
         if (m_state)
-            m_state->failed = true;
+            m_state->throwFailure(error);
         throw Connection::failureOf(error);
     }
 }

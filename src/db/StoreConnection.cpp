@@ -14,6 +14,25 @@
 
 namespace rzt {
 
+namespace {
+
+constexpr int kDefaultStoreTimeout = 60;
+
+// Seconds a store server may take to answer while its connection opens
+// (settings file key "StoreTimeout" of [PARAM]; 60 when not a positive
+// whole number).
+int storeOpenTimeout()
+{
+    bool ok = false;
+    const int seconds
+        = ReadIni(globals().gIniFile, QStringLiteral("PARAM"), QStringLiteral("StoreTimeout"))
+              .trimmed()
+              .toInt(&ok);
+    return ok && seconds > 0 ? seconds : kDefaultStoreTimeout;
+}
+
+} // namespace
+
 bool isPlainCompanyNumber(const QString &companyNumber)
 {
     // Letters, digits, "-" and "_", in runs joined by single dots: nothing
@@ -29,7 +48,7 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
     GlobalSettings &g = globals();
     bool opened = false;
     db::Recordset rs;
-    trap(
+    const bool completed = trap(
         QStringLiteral("fdRZT_ConnetStoreDB"), LogErrMsg,
         [&] {
             g.gSQL.clear();
@@ -83,7 +102,8 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
             }
 
             // The program only reads store databases, and never creates one.
-            if (ConnectADO(connectionString, g.gStoreCnn, 0, db::Access::ReadOnly)) {
+            if (ConnectADO(connectionString, g.gStoreCnn, 0, db::Access::ReadOnly,
+                           storeOpenTimeout())) {
                 errorText.clear();
                 opened = true;
             } else {
@@ -91,6 +111,11 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
             }
         },
         [&] { rs.close(); });
+    // A store that could not be tried is told as one whose database did not
+    // open, never with the text its caller held from the store before it.
+    // (A lost head-office session is no store's fault: it ends the run.)
+    if (!completed)
+        errorText = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
     return opened;
 }
 

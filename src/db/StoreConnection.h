@@ -17,7 +17,8 @@ namespace rzt {
 // errorText says why, for the user: "該分店未建檔" (no such store),
 // "未定義分店系統別" (no row in id_apsys), "連接<store>資料庫失敗" (the
 // connection did not open). A run-time failure is logged under
-// "fdRZT_ConnetStoreDB" and leaves errorText as it was.
+// "fdRZT_ConnetStoreDB" and gives errorText "連接<store>資料庫失敗" too; a
+// lost head-office session (RunEndingFailure) is passed on to the run.
 // A company number that is not plain (isPlainCompanyNumber) makes the store
 // unreachable: "連接<store>資料庫失敗", and nothing is opened.
 bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &companyNumber = {});

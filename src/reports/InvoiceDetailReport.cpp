@@ -16,6 +16,7 @@
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Numbers.h"
+#include "shell/RunJournal.h"
 #include "shell/UserInterface.h"
 
 #include <QDate>
@@ -173,7 +174,7 @@ bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const
 {
     GlobalSettings &g = globals();
     bool shown = false;
-    trap(QStringLiteral("fmQM0214_PrintINVDetailList3"), ShowErrMsg, [&] {
+    trapRun(QStringLiteral("fmQM0214_PrintINVDetailList3"), ShowErrMsg, [&] {
         output::PreviewPresenter &presenter = output::previewPresenter();
         output::ReportPreview &frm = presenter.newBlankPreview();
         frm.fvHeader = QStringLiteral("收銀機發票明細表");
@@ -206,9 +207,13 @@ bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const
             const bool headOffice = position == 0;
             const QString code = headOffice ? kHeadOffice : stores.text(position, 0);
             const QString codeCell = tableCell(code, doc.TableSeparators);
-            if (!headOffice && !ConnetStoreDB(code, g.gMsg)) {
-                WriteLog(g.gMsg);
-                continue;
+            if (!headOffice) {
+                userInterface().reportStep(code + QStringLiteral(" (connecting)"));
+                if (!ConnetStoreDB(code, g.gMsg)) {
+                    WriteLog(g.gMsg);
+                    RunJournal::noteStoreLeftOut(code, g.gMsg);
+                    continue;
+                }
             }
             if (headOffice && !criteria.chkInvDetailWithRZT)
                 continue;
@@ -253,9 +258,10 @@ RunOutcome printInvoiceDetailList(ReportCriteria &criteria)
 {
     RunOutcome outcome = RunOutcome::Failed;
     UserInterface &ui = userInterface();
-    trap(
+    trapRun(
         QStringLiteral("fmRZT0301_cmdPrintRptH_Click"), ShowErrMsg,
         [&] {
+            checkHeadOfficeSession();
             // No check for empty dates: an empty one matches no invoice.
             const QString dateB = DBDateSave(criteria.txtDateB);
             const QString dateE = DBDateSave(criteria.txtDateE);

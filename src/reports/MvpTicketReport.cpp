@@ -8,6 +8,7 @@
 #include "output/PreviewDocument.h"
 #include "reports/Reports.h"
 #include "shell/GlobalSettings.h"
+#include "shell/RunJournal.h"
 #include "shell/UserInterface.h"
 
 #include <utility>
@@ -58,9 +59,13 @@ RunOutcome printMvpTickets(ReportCriteria &criteria)
         GlobalSettings &g = globals();
         for (const auto &[store, company] : stores) {
             QString reason;
-            // A store whose database cannot be opened is left out silently.
-            if (!ConnetStoreDB(store, reason, company))
+            // A store whose database cannot be opened is left out; the run
+            // names it at its end.
+            userInterface().reportStep(store + QStringLiteral(" (connecting)"));
+            if (!ConnetStoreDB(store, reason, company)) {
+                RunJournal::noteStoreLeftOut(store, reason);
                 continue;
+            }
             userInterface().reportStep(store);
             db::Connection &cnn = *g.gStoreCnn;
             g.gSQL = QStringLiteral("Select * From OrderI ") + QStringLiteral(" where opdate >= ")

@@ -192,8 +192,12 @@ RunOutcome runReport(ReportCriteria &criteria, const FrameSettings &settings,
                      const std::function<void(ReportRun &)> &body)
 {
     ReportRun run(criteria, settings);
-    const bool completed = trap(
-        settings.label, ShowErrMsg, [&] { body(run); },
+    const bool completed = trapRun(
+        settings.label, ShowErrMsg,
+        [&] {
+            checkHeadOfficeSession();
+            body(run);
+        },
         [] { userInterface().setMainWindowBusy(false); },
         [] { userInterface().setMainWindowEnabled(true); });
     return completed ? run.outcome() : RunOutcome::Failed;

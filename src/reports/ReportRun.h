@@ -154,8 +154,11 @@ private:
     RunOutcome m_outcome = RunOutcome::Failed;
 };
 
-// Runs body as one run of a report under the failure rule: a failure is
-// logged by ShowErrMsg under the settings' label; on both paths the exit
+// Runs body as one run of a report under the failure rule (trapRun): the
+// head-office session is checked first and opened again when it went away
+// while the program was idle; a failure is logged by ShowErrMsg under the
+// settings' label, also one that a procedure of the run would go on after
+// when it lost a database session; on both paths the exit
 // steps set the pointer to normal and enable the main window. Answers how
 // the run ended; a body that returns without showing the preview and
 // without stopping counts as stopped when it put a message on the status

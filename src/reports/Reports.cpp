@@ -1,5 +1,10 @@
 #include "reports/Reports.h"
 
+#include "shell/RunJournal.h"
+#include "shell/UserInterface.h"
+
+#include <QStringList>
+
 #include <array>
 
 namespace rzt::reports {
@@ -75,10 +80,39 @@ QString reportButtonName(ReportId id)
     return QLatin1String(entry(id).button);
 }
 
+RunOutcome runReport(ReportId id, ReportCriteria &criteria, RunJournal &journal)
+{
+    RunOutcome outcome = RunOutcome::Failed;
+    {
+        const RunJournal::Scope open(journal);
+        outcome = entry(id).run(criteria);
+    }
+    if (outcome == RunOutcome::Produced) {
+        if (const QString message = journalMessage(journal); !message.isEmpty())
+            DispElaMsg(message);
+    }
+    return outcome;
+}
+
 RunOutcome runReport(ReportId id, ReportCriteria &criteria)
 {
-    const Entry &report = entry(id);
-    return report.run(criteria);
+    RunJournal journal;
+    return runReport(id, criteria, journal);
+}
+
+QString journalMessage(const RunJournal &journal)
+{
+    QStringList parts;
+    if (!journal.failures().isEmpty())
+        parts << QStringLiteral("報表不完整: 執行中有 %1 個錯誤, 請查看錯誤記錄")
+                     .arg(journal.failures().size());
+    if (!journal.storesLeftOut().isEmpty()) {
+        QStringList stores;
+        for (const RunJournal::StoreLeftOut &store : journal.storesLeftOut())
+            stores << store.store;
+        parts << QStringLiteral("無法讀取的分店未列入報表: ") + stores.join(QStringLiteral(", "));
+    }
+    return parts.join(QStringLiteral("; "));
 }
 
 } // namespace rzt::reports

@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace rzt {
+class RunJournal;
+}
+
 namespace rzt::reports {
 
 class ReportCriteria;
@@ -20,8 +24,15 @@ QString reportIdText(ReportId id);
 // The report's button on the main window: "cmdPrintRptF", "cmdMVP_DOTKList"...
 QString reportButtonName(ReportId id);
 
-// One run of a report on the criteria, as its button runs it.
+// One run of a report on the criteria, as its button runs it, with journal
+// open: it holds the failures the run went on after and the stores it left
+// out. When the document was made all the same, the status line says that
+// the report is incomplete, or which stores it leaves out.
+RunOutcome runReport(ReportId id, ReportCriteria &criteria, RunJournal &journal);
 RunOutcome runReport(ReportId id, ReportCriteria &criteria);
+
+// The status-line text for what a journal holds; "" when it holds nothing.
+QString journalMessage(const RunJournal &journal);
 
 // --- The reports ------------------------------------------------------------
 
@@ -63,15 +74,17 @@ RunOutcome printInvoiceDetailList(ReportCriteria &criteria);
 // The register invoice list of the range pvDateB..pvDateE (storage forms)
 // in a new second preview, shown modeless: the head office's invoices first
 // when chkInvDetailWithRZT is ticked, then those of each selected store's
-// database. A store whose database cannot be opened is logged and left
-// out. Answers whether the list was shown; a failure is logged under
+// database. A store whose database cannot be opened is logged, noted in the
+// run's journal and left out. Answers whether the list was shown; a
+// failure is logged under
 // "fmQM0214_PrintINVDetailList3" and the list is not shown.
 bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const QString &pvDateE);
 
 // The tickets written off offline ("離線核銷") over the date range, from the
 // database of every store of the head office's table Store in company
 // number order, whatever the store list holds; stores whose database
-// cannot be opened are left out silently.
+// cannot be opened are left out without a log line, noted in the run's
+// journal.
 RunOutcome printMvpTickets(ReportCriteria &criteria);
 
 } // namespace rzt::reports

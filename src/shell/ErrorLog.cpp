@@ -3,6 +3,7 @@
 #include "shell/Codepage.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
+#include "shell/RunJournal.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -105,6 +106,7 @@ QString boxText(const QString &entry)
 // Beep, compose, append, box, pointer: the entry is on disk before the box.
 MessageAnswer reportWithBox(const QString &label, const Failure &failure)
 {
+    skip([&] { RunJournal::noteFailure(label, failure); });
     UserInterface &ui = userInterface();
     skip([&] { ui.beep(); });
     QString entry;
@@ -191,12 +193,19 @@ MessageAnswer AskErrMsg(const QString &label, const Failure &failure)
 
 void LogErrMsg(const QString &label, const Failure &failure)
 {
+    skip([&] { RunJournal::noteFailure(label, failure); });
+    LogHandledErrMsg(label, failure);
+}
+
+void LogHandledErrMsg(const QString &label, const Failure &failure)
+{
     skip([&] { appendToFile(globals().gErrFile, formatErrorEntry(now(), label, failure)); });
 }
 
 void WriteLog(const QString &text)
 {
-    trap(QStringLiteral("WriteLog"), LogErrMsg,
+    // An activity line that cannot be written loses no figure of a report.
+    trap(QStringLiteral("WriteLog"), LogHandledErrMsg,
          [&] { appendToFile(globals().gLogFile, formatLogLine(now(), text)); });
 }
 

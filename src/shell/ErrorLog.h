@@ -22,6 +22,11 @@ void ShowErrMsg(const QString &label, const Failure &failure);
 MessageAnswer AskErrMsg(const QString &label, const Failure &failure);
 // Appends an error entry only: no beep, no box, no pointer change.
 void LogErrMsg(const QString &label, const Failure &failure);
+// As LogErrMsg, for a failure whose caller tells the user of it in its own
+// way (a connection that did not open: the store is left out, start-up
+// ends). The three writers above also note the failure in the open run
+// journal (RunJournal.h); this one does not.
+void LogHandledErrMsg(const QString &label, const Failure &failure);
 // Appends one line to the activity log.
 void WriteLog(const QString &text);
 

@@ -38,4 +38,16 @@ private:
     QByteArray m_what;
 };
 
+// A failure after which nothing more of the run it happens in can be right:
+// the session to a database was lost (a server stopped, a network cut).
+// Inside a report run the procedures that would go on after a failure pass
+// it on, so that the run itself ends (trapRun, FailureRule.h).
+class RunEndingFailure : public Failure
+{
+public:
+    explicit RunEndingFailure(const Failure &failure)
+        : Failure(failure)
+    { }
+};
+
 } // namespace rzt

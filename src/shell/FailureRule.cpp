@@ -17,4 +17,32 @@ Failure currentFailure() noexcept
     }
 }
 
+namespace {
+thread_local bool insideRun = false;
+} // namespace
+
+bool endsTheRun() noexcept
+{
+    if (!insideRun)
+        return false;
+    try {
+        throw;
+    } catch (const RunEndingFailure &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+RunScope::RunScope()
+    : m_outer(insideRun)
+{
+    insideRun = true;
+}
+
+RunScope::~RunScope()
+{
+    insideRun = m_outer;
+}
+
 } // namespace rzt::detail

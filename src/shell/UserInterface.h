@@ -45,8 +45,12 @@ public:
     virtual void reportProgress(int /*rows*/, int /*pages*/) { }
     // Where a long report is: "S01 115/11/03" for the store and day it is
     // at, "S01" for the store whose own database it reads ("RZT" for the
-    // head office). Shown with the progress line.
+    // head office), "S01 (connecting)" while its database is being opened.
+    // Shown with the progress line.
     virtual void reportStep(const QString & /*where*/) { }
+    // A connection being opened did not answer yet: the seconds waited so
+    // far, shown after the step ("S01 (connecting)").
+    virtual void reportWaiting(int /*seconds*/) { }
 };
 
 // Writes boxes, status messages and the message dialog's texts to standard

@@ -1,8 +1,9 @@
 // A head-office connection whose server drops it (the server stopped and
-// started again, a network cut): the statement that meets the drop fails,
-// and once the server answers again the next statement opens a new session
-// instead of failing for the rest of the program's life. A statement the
-// database merely rejects keeps the session.
+// started again, a network cut): the statement that meets the drop fails
+// with a failure that ends the run, and so does every later one, however
+// soon the server is back, until the start of the next run checks the
+// session and opens a new one. A statement the database merely rejects
+// keeps the session and is an ordinary failure.
 
 #include "db/Connection.h"
 
@@ -11,6 +12,8 @@
 #include "TestSupport.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +41,20 @@ TEST(ConnectionRecoveryTest, ARejectedStatementKeepsTheSession)
     EXPECT_EQ(firstText(cnn, QStringLiteral("select v from kept")), QStringLiteral("here"));
 }
 
-TEST(ConnectionRecoveryTest, TheNextStatementAfterTheServerReturnsOpensANewSession)
+bool endsTheRun(const std::function<void()> &statement)
+{
+    try {
+        statement();
+    } catch (const RunEndingFailure &) {
+        return true;
+    } catch (const Failure &) {
+        return false;
+    }
+    ADD_FAILURE() << "the statement did not fail";
+    return false;
+}
+
+TEST(ConnectionRecoveryTest, ALostSessionIsNeverReopenedByAStatementOnlyByTheSessionCheck)
 {
     RZT_REQUIRE_PG(server);
     const test::PgSchema schema(*server);
@@ -55,21 +71,32 @@ TEST(ConnectionRecoveryTest, TheNextStatementAfterTheServerReturnsOpensANewSessi
         cnn.open();
         cnn.execute(QStringLiteral("create temp table kept (v text)"));
         cnn.execute(QStringLiteral("insert into kept values ('here')"));
-        EXPECT_THROW(cnn.execute(QStringLiteral("select * from no_such_table")), Failure);
+        EXPECT_FALSE(endsTheRun([&] {
+            cnn.execute(QStringLiteral("select * from no_such_table"));
+        })) << "a rejected statement is an ordinary failure";
+        cnn.checkSession();
         EXPECT_EQ(firstText(cnn, QStringLiteral("select v from kept")), QStringLiteral("here"))
-            << "a rejected statement must not cost the session";
+            << "a rejected statement must not cost the session, nor a check of it";
 
         relay.stop();
-        EXPECT_THROW(cnn.execute(QStringLiteral("select 1")), Failure);
-        // Still away: the statement fails again, with the connection's own
-        // failure, and nothing is held open meanwhile.
-        EXPECT_THROW(cnn.execute(QStringLiteral("select 2")), Failure);
+        EXPECT_TRUE(endsTheRun([&] { cnn.execute(QStringLiteral("select 1")); }));
 
         relay.restart();
+        // Back, but within the same run nothing reads through a new session.
+        EXPECT_TRUE(endsTheRun([&] { cnn.execute(QStringLiteral("select 2")); }));
+        cnn.checkSession();
         EXPECT_EQ(firstText(cnn, QStringLiteral("select 'back'")), QStringLiteral("back"));
         // A new session: the temporary table went with the old one.
         EXPECT_THROW(cnn.execute(QStringLiteral("select v from kept")), Failure);
         EXPECT_EQ(firstText(cnn, QStringLiteral("select 3")), QStringLiteral("3"));
+
+        // While the server is away the check fails; once it is back it
+        // opens the connection again.
+        relay.stop();
+        EXPECT_THROW(cnn.checkSession(), Failure);
+        relay.restart();
+        cnn.checkSession();
+        EXPECT_EQ(firstText(cnn, QStringLiteral("select 4")), QStringLiteral("4"));
     }
 }
 

@@ -115,7 +115,7 @@ TEST_F(StoreConnectionTest, MissingRowsGiveTheirReasonAndLogTheStatement)
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(StoreConnectionTest, AnUnreachableStoreFailsAfterItsRetriesWithoutShowingThePassword)
+TEST_F(StoreConnectionTest, AMissingStoreFileFailsAtOnceWithoutShowingThePassword)
 {
     QString error;
     ASSERT_TRUE(ConnetStoreDB(QStringLiteral("S01"), error));
@@ -124,7 +124,8 @@ TEST_F(StoreConnectionTest, AnUnreachableStoreFailsAfterItsRetriesWithoutShowing
     EXPECT_FALSE(ConnetStoreDB(QStringLiteral("S03"), error)); // C003.MDB does not exist
     EXPECT_EQ(error, QStringLiteral("連接S03資料庫失敗"));
     EXPECT_FALSE(previous->isOpen());
-    EXPECT_EQ(suite.activityLog().count(QLatin1String("Retry count")), 3);
+    // No retries: a missing file does not come back within them.
+    EXPECT_EQ(suite.activityLog().count(QLatin1String("Retry count")), 0);
     EXPECT_TRUE(suite.errorLog().contains(QLatin1String("C003.MDB;PWD=****)")));
     EXPECT_FALSE(suite.errorLog().contains(kStorePassword));
 }
@@ -256,12 +257,13 @@ TEST_F(StoreConnectionTest, AStoreCodeCannotForgeLogLines)
         << log.toStdString();
 }
 
-TEST_F(StoreConnectionTest, WithoutAHeadOfficeConnectionTheFailureIsLoggedAndTheTextKept)
+TEST_F(StoreConnectionTest, WithoutAHeadOfficeConnectionTheFailureIsLoggedAndTheStoreNamed)
 {
     globals().gCnn.reset();
-    QString error = QStringLiteral("caller's");
+    // Not the text of the store before: the log line names the store left out.
+    QString error = QStringLiteral("連接S00資料庫失敗");
     EXPECT_FALSE(ConnetStoreDB(QStringLiteral("S01"), error));
-    EXPECT_EQ(error, QStringLiteral("caller's"));
+    EXPECT_EQ(error, QStringLiteral("連接S01資料庫失敗"));
     EXPECT_TRUE(suite.errorLog().contains(QLatin1String("(fdRZT_ConnetStoreDB)")));
     EXPECT_TRUE(ui.boxes.empty());
 }

@@ -1,11 +1,14 @@
 // Faults from outside during a batch run: the head-office server going away
-// in the middle of a report, and a LOG folder that takes nothing. The user
-// is told (exit status, message), the error log holds one entry when it can
-// be written, and what was on disk before stays as it was.
+// in the middle of a report, a failed statement that a report would go on
+// after, a head-office file that is not there, and a LOG folder that takes
+// nothing. The user is told (exit status, message), the error log holds one
+// entry when it can be written, and what was on disk before stays as it
+// was.
 
 #include "BatchSuite.h"
 #include "DbTestSupport.h"
 #include "ServerRelay.h"
+#include "StoreFixture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -37,8 +40,9 @@ QStringList folderEntries(const QString &folder)
                                   | QDir::NoDotAndDotDot);
 }
 
-// Report F or E over a thousand stores: F sends a statement per store; E
-// two per store, read ahead on a second session.
+// Report F, E or D over a thousand stores: F sends a statement per store; E
+// two per store, read ahead on a second session; D four per store, each of
+// which it would go on after when it failed.
 QStringList report(const char *id, const QString &stores, const QString &csv)
 {
     return {QLatin1String(id),
@@ -89,8 +93,9 @@ TEST(BatchFaultTest, ServerStoppingMidReportFailsTheRunAndKeepsThePreviousOutput
                                   "values ('S0001', '2024/03/01 00:00:00', '1', 10)")});
     suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
 
-    for (const auto &[id, way] : {std::pair {"F", "libpq"}, std::pair {"E", "libpq"},
-                                  std::pair {"F", "ODBC"}, std::pair {"E", "ODBC"}}) {
+    for (const auto &[id, way] :
+         {std::pair {"F", "libpq"}, std::pair {"E", "libpq"}, std::pair {"D", "libpq"},
+          std::pair {"F", "ODBC"}, std::pair {"E", "ODBC"}, std::pair {"D", "ODBC"}}) {
         SCOPED_TRACE(std::string(id) + " through " + way);
         ASSERT_TRUE(suite.handOff(QLatin1String(way) == QLatin1String("ODBC")
                                       ? throughRelay.odbcString(schema.name())
@@ -123,6 +128,128 @@ TEST(BatchFaultTest, ServerStoppingMidReportFailsTheRunAndKeepsThePreviousOutput
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         EXPECT_EQ(readAll(csv), previous);
     }
+}
+
+// Reports H and MVP read each store's company number and the connection
+// template from the head office before they open the store's database: the
+// server stopping there fails the run, instead of leaving store after store
+// out of a report that ends with exit status 0.
+TEST(BatchFaultTest, ServerStoppingWhileStoresAreOpenedFailsTheRun)
+{
+    RZT_REQUIRE_PG(server);
+    const rzt::test::PgSchema schema(*server);
+    ServerRelay relay(server->port.toInt());
+    ASSERT_GT(relay.port(), 0);
+    rzt::test::PgServer throughRelay = *server;
+    throughRelay.port = QString::number(relay.port());
+
+    BatchSuite suite;
+    BatchSuite::Options options;
+    options.postgres = throughRelay.qpsqlString(schema.name());
+    ASSERT_TRUE(suite.create(options));
+    suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
+    // Two hundred stores with one database between them.
+    const rzt::test::StoreFixture fixture(suite);
+    QStringList codes;
+    QStringList stores;
+    for (int i = 1; i <= 200; ++i) {
+        codes << QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'));
+        stores << codes.last() + QStringLiteral(":C01");
+    }
+    fixture.setStores(stores);
+    fixture.writeDatabase(
+        QStringLiteral("C01"),
+        {QStringLiteral("insert into INVOICE (InvNo, InvDate, FileDate, OPDate, StoreID, POSID, "
+                        "InvAmt, BNo, Remark, UserID, DelMark) values ('AB00000001', "
+                        "'2024/03/01 00:00:00', '2024/03/01 08:30:00', '2024/03/01 00:00:00', "
+                        "'S01', '01', 1050, '', '現金', 'A001', 'N')"),
+         QStringLiteral("insert into OrderI (OPDate, RefCheckNo, SeqNo, OrderTime, ItemCode, "
+                        "Price, Remark) values ('2024/03/01 00:00:00', '0007', 1, '10:00:00', "
+                        "'離線核銷', 85, 'MVP9')")});
+
+    for (const auto &[id, way] : {std::pair {"H", "libpq"}, std::pair {"MVP", "libpq"},
+                                  std::pair {"H", "ODBC"}, std::pair {"MVP", "ODBC"}}) {
+        SCOPED_TRACE(std::string(id) + " through " + way);
+        ASSERT_TRUE(suite.handOff(QLatin1String(way) == QLatin1String("ODBC")
+                                      ? throughRelay.odbcString(schema.name())
+                                      : throughRelay.qpsqlString(schema.name())));
+        const QString csv = suite.output(QStringLiteral("stores.csv"));
+        QFile::remove(csv);
+        const qint64 before = relay.serverBytes();
+        const BatchRun full = suite.run(report(id, codes.join(u','), csv));
+        ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
+        const QByteArray previous = readAll(csv);
+        ASSERT_EQ(suite.csvLines(csv).size(), QLatin1String(id) == QLatin1String("H") ? 202 : 203);
+        const qint64 runBytes = relay.serverBytes() - before;
+
+        const int entriesBefore = errorEntries(suite.errorLog());
+        relay.stopAfter(runBytes / 2);
+        const BatchRun cut = suite.run(report(id, codes.join(u','), csv));
+        EXPECT_TRUE(relay.stopped());
+        EXPECT_EQ(cut.exitCode, 4) << cut.err.toStdString();
+        EXPECT_FALSE(cut.saidOnStderr(QStringLiteral("wrote"))) << cut.err.toStdString();
+        EXPECT_EQ(readAll(csv), previous);
+        EXPECT_EQ(folderEntries(QFileInfo(csv).absolutePath()),
+                  QStringList {QFileInfo(csv).fileName()});
+        EXPECT_EQ(errorEntries(suite.errorLog()), entriesBefore + 1)
+            << suite.errorLog().toStdString();
+
+        relay.restart();
+        const BatchRun again = suite.run(report(id, codes.join(u','), csv));
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        EXPECT_EQ(readAll(csv), previous);
+    }
+}
+
+// Where a report goes on after a failed statement (D's department figures,
+// A's optional columns, E's list of shifts), its document would look whole:
+// the batch run names the failure, exits with 4 and replaces nothing.
+TEST(BatchFaultTest, AFailureTheReportGoesOnAfterFailsTheRun)
+{
+    const struct
+    {
+        const char *report;
+        const char *table; // dropped before the second run
+        const char *label; // of the failure named on standard error
+    } cases[] = {
+        {"D", "kptypesum", "fmQM0306_CalcDayKPType"},
+        {"A", "xxPARAM", "getParamValue"},
+        {"E", "shift", "LoadFG"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.report);
+        BatchSuite suite;
+        ASSERT_TRUE(suite.create());
+        suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
+        const QString csv = suite.output(QStringLiteral("report.csv"));
+        const QStringList arguments = report(c.report, QStringLiteral("all"), csv);
+        const BatchRun full = suite.run(arguments);
+        ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
+        const QByteArray previous = readAll(csv);
+
+        suite.execute({QStringLiteral("drop table %1").arg(QLatin1String(c.table))});
+        const BatchRun failed = suite.run(arguments);
+        EXPECT_EQ(failed.exitCode, 4) << failed.err.toStdString();
+        EXPECT_TRUE(
+            failed.saidOnStderr(QStringLiteral("failure in %1").arg(QLatin1String(c.label))))
+            << failed.err.toStdString();
+        EXPECT_FALSE(failed.saidOnStderr(QStringLiteral("wrote"))) << failed.err.toStdString();
+        EXPECT_EQ(readAll(csv), previous);
+    }
+}
+
+// A head-office database file that is not there ends the start-up as an
+// unreachable server does; it is not made anew and empty.
+TEST(BatchFaultTest, AMissingHeadOfficeFileEndsTheStartUp)
+{
+    BatchSuite suite;
+    ASSERT_TRUE(suite.create());
+    const QString headOffice = suite.path(QStringLiteral("suite/DAT/HQ.db"));
+    ASSERT_TRUE(QFile::remove(headOffice));
+    const BatchRun run = suite.run(report("F", QStringLiteral("all"), QString()).mid(0, 7));
+    EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
+    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("連線失敗!"))) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(headOffice));
 }
 
 TEST(BatchFaultTest, ALogFolderThatTakesNothingStillLetsTheMessageThrough)

@@ -5,6 +5,7 @@
 
 #include "BatchSuite.h"
 #include "DbTestSupport.h"
+#include "ServerRelay.h"
 #include "StoreFixture.h"
 #include "TestSupport.h"
 
@@ -197,8 +198,10 @@ TEST(InvoiceDetailChecksTest, ChecksNoStoreAndANullAmount)
 }
 
 // Unreachable stores: H logs why and lists the others, the MVP report
-// leaves them out silently; neither makes a file for a missing database,
-// and the store password shows nowhere.
+// leaves them out without a log line; both name them at the end and exit
+// with 6. Neither makes a file for a missing database, nor tries a file
+// again that is missing or no database, and the store password shows
+// nowhere.
 TEST(StoreDatabasesTest, UnreachableStoresAreLeftOutAndNeverCreated)
 {
     BatchSuite suite;
@@ -244,9 +247,16 @@ TEST(StoreDatabasesTest, UnreachableStoresAreLeftOutAndNeverCreated)
                                  + QStringList {QStringLiteral("--stores"),
                                                 QStringLiteral("S03,S01,S04,S05,S09"),
                                                 QStringLiteral("--csv"), csv});
-    ASSERT_EQ(h.exitCode, 0) << h.err.toStdString();
+    ASSERT_EQ(h.exitCode, 6) << h.err.toStdString();
     EXPECT_EQ(suite.csvLines(csv), QStringList({kHeading, kTitles}) + kS01Lines);
+    for (const char *store : {"S03", "S04", "S05", "S09"})
+        EXPECT_TRUE(h.saidOnStderr(QStringLiteral("store %1 left out").arg(QLatin1String(store))))
+            << store << '\n'
+            << h.err.toStdString();
+    EXPECT_TRUE(h.saidOnStderr(QStringLiteral("wrote ") + csv)) << h.err.toStdString();
     const QString log = stores.activityLog();
+    // The retries are for servers: a file does not come back within them.
+    EXPECT_FALSE(log.contains(QStringLiteral("Retry count"))) << log.toStdString();
     for (const Unreachable &u : unreachable)
         EXPECT_TRUE(log.contains(QStringLiteral("連接%1資料庫失敗").arg(u.store)))
             << u.what << '\n'
@@ -258,7 +268,11 @@ TEST(StoreDatabasesTest, UnreachableStoresAreLeftOutAndNeverCreated)
     const QString mvpCsv = suite.output(QStringLiteral("mvp.csv"));
     const BatchRun mvp = suite.run(QStringList {QStringLiteral("MVP")} + kMarch
                                    + QStringList {QStringLiteral("--csv"), mvpCsv});
-    ASSERT_EQ(mvp.exitCode, 0) << mvp.err.toStdString();
+    ASSERT_EQ(mvp.exitCode, 6) << mvp.err.toStdString();
+    for (const char *store : {"S03", "S04", "S05"})
+        EXPECT_TRUE(mvp.saidOnStderr(QStringLiteral("store %1 left out").arg(QLatin1String(store))))
+            << store << '\n'
+            << mvp.err.toStdString();
     EXPECT_EQ(suite.csvLines(mvpCsv).mid(3),
               QStringList {QStringLiteral("S01,2024/03/03,10:00:00,0007,MVP9,離線核銷,85,,,")});
     // Nothing more in the activity log than what ConnectADO writes of its
@@ -301,14 +315,14 @@ TEST(StoreDatabasesTest, HostileCompanyNumbersAndStoreCodes)
                                  + QStringList {QStringLiteral("--stores"),
                                                 QStringLiteral("S07,S01,S08,") + forged,
                                                 QStringLiteral("--csv"), csv});
-    // The outputs are written; the stores left out may be counted (6).
-    EXPECT_TRUE(h.exitCode == 0 || h.exitCode == 6) << h.err.toStdString();
+    // The outputs are written; the stores left out are named (6).
+    EXPECT_EQ(h.exitCode, 6) << h.err.toStdString();
     EXPECT_EQ(suite.csvLines(csv), QStringList({kHeading, kTitles}) + kS01Lines);
 
     const QString mvpCsv = suite.output(QStringLiteral("mvp.csv"));
     const BatchRun mvp = suite.run(QStringList {QStringLiteral("MVP")} + kMarch
                                    + QStringList {QStringLiteral("--csv"), mvpCsv});
-    EXPECT_TRUE(mvp.exitCode == 0 || mvp.exitCode == 6) << mvp.err.toStdString();
+    EXPECT_EQ(mvp.exitCode, 6) << mvp.err.toStdString();
     EXPECT_EQ(suite.csvLines(mvpCsv).mid(3),
               QStringList {QStringLiteral("S01,2024/03/03,10:00:00,0007,MVP9,離線核銷,85,,,")});
 
@@ -335,7 +349,7 @@ TEST(StoreDatabasesTest, HostileCompanyNumbersAndStoreCodes)
 
 // A store database another program holds locked from the store list to the
 // end of the run: H logs it as unreachable and lists the others, the MVP
-// report leaves it out; both finish.
+// report leaves it out; both finish, naming it, with exit status 6.
 TEST(StoreDatabasesTest, ALockedStoreIsLeftOutLikeAnUnreachableOne)
 {
     BatchSuite suite;
@@ -359,7 +373,8 @@ TEST(StoreDatabasesTest, ALockedStoreIsLeftOutLikeAnUnreachableOne)
         = suite.run(QStringList {QStringLiteral("H")} + kMarch
                     + QStringList {QStringLiteral("--stores"), QStringLiteral("S01,S02"),
                                    QStringLiteral("--csv"), csv});
-    ASSERT_EQ(h.exitCode, 0) << h.err.toStdString();
+    ASSERT_EQ(h.exitCode, 6) << h.err.toStdString();
+    EXPECT_TRUE(h.saidOnStderr(QStringLiteral("store S02 left out"))) << h.err.toStdString();
     EXPECT_EQ(suite.csvLines(csv), QStringList({kHeading, kTitles}) + kS01Lines);
     EXPECT_TRUE(stores.activityLog().contains(QStringLiteral("連接S02資料庫失敗")))
         << stores.activityLog().toStdString();
@@ -367,9 +382,52 @@ TEST(StoreDatabasesTest, ALockedStoreIsLeftOutLikeAnUnreachableOne)
     const QString mvpCsv = suite.output(QStringLiteral("mvp.csv"));
     const BatchRun mvp = suite.run(QStringList {QStringLiteral("MVP")} + kMarch
                                    + QStringList {QStringLiteral("--csv"), mvpCsv});
-    ASSERT_EQ(mvp.exitCode, 0) << mvp.err.toStdString();
+    ASSERT_EQ(mvp.exitCode, 6) << mvp.err.toStdString();
     EXPECT_EQ(suite.csvLines(mvpCsv).size(), 3) << suite.csvLines(mvpCsv).join(u'\n').toStdString();
     lock.execute(QStringLiteral("rollback"));
+}
+
+// A store database in WAL mode is read without leaving a "-wal" or "-shm"
+// file beside it; files that were there before stay.
+TEST(StoreDatabasesTest, AWalDatabaseIsReadWithoutLeavingFilesBesideIt)
+{
+    BatchSuite suite;
+    ASSERT_TRUE(suite.create());
+    suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
+    const StoreFixture stores(suite);
+    stores.setStores({QStringLiteral("S01:C01")});
+    stores.writeDatabase(QStringLiteral("C01"), kStoreS01);
+    const QString path = stores.databasePath(QStringLiteral("C01"));
+    {
+        rzt::db::Connection cnn(QStringLiteral("Provider=SQLite;Data Source=") + path);
+        cnn.open();
+        rzt::db::Recordset rs = cnn.execute(QStringLiteral("pragma journal_mode = wal"));
+        ASSERT_EQ(rs.text(0), QStringLiteral("wal"));
+    }
+    const QString wal = path + QStringLiteral("-wal");
+    const QString shm = path + QStringLiteral("-shm");
+    ASSERT_FALSE(QFileInfo::exists(wal));
+    ASSERT_FALSE(QFileInfo::exists(shm));
+
+    const QString csv = suite.output(QStringLiteral("h.csv"));
+    const QStringList arguments = QStringList {QStringLiteral("H")} + kMarch
+        + QStringList {QStringLiteral("--stores"), QStringLiteral("S01"), QStringLiteral("--csv"),
+                       csv};
+    const BatchRun run = suite.run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(suite.csvLines(csv), QStringList({kHeading, kTitles}) + kS01Lines);
+    EXPECT_FALSE(QFileInfo::exists(wal));
+    EXPECT_FALSE(QFileInfo::exists(shm));
+
+    // Another program holding the database open in WAL mode keeps its files.
+    rzt::db::Connection other(QStringLiteral("Provider=SQLite;Data Source=") + path);
+    other.open();
+    other.execute(QStringLiteral("select count(*) from INVOICE"));
+    ASSERT_TRUE(QFileInfo::exists(shm));
+    const BatchRun beside = suite.run(arguments);
+    ASSERT_EQ(beside.exitCode, 0) << beside.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(shm));
+    EXPECT_TRUE(QFileInfo::exists(wal));
 }
 
 // A store database on the PostgreSQL server, reached through the template:
@@ -448,6 +506,64 @@ TEST(InvoiceDetailChecksTest, ASplitWorkbookIsOneSetAndEachPartIsNamed)
         << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(previous[2]));
     EXPECT_FALSE(QFileInfo::exists(chosen));
+}
+
+// A store server that takes the connection and then stops answering, at
+// once or within what the driver sends while it opens the connection: the
+// store is left out after the time-out of the settings file (StoreTimeout)
+// like an unreachable one, and the run ends instead of waiting for ever.
+TEST(StoreDatabasesPostgresTest, AStoreServerThatStopsAnsweringIsLeftOutAfterTheTimeOut)
+{
+    RZT_REQUIRE_PG(server);
+    rzt::test::ServerRelay relay(server->port.toInt());
+    ASSERT_GT(relay.port(), 0);
+    rzt::test::PgServer throughRelay = *server;
+    throughRelay.port = QString::number(relay.port());
+
+    BatchSuite suite;
+    ASSERT_TRUE(suite.create());
+    suite.writeSettingsFile(
+        {QStringLiteral("Calendar=YYYY/MM/DD"), QStringLiteral("StoreTimeout=2")});
+    suite.execute(kHeadOffice);
+    const StoreFixture stores(suite);
+    stores.setStores({QStringLiteral("S01:C01")});
+    stores.setStorePassword(server->password);
+    const QString csv = suite.output(QStringLiteral("h.csv"));
+    const QStringList arguments = QStringList {QStringLiteral("H")} + kMarch
+        + QStringList {QStringLiteral("--stores"), QStringLiteral("S01"),
+                       QStringLiteral("--with-head-office"), QStringLiteral("--csv"), csv};
+
+    for (const bool odbc : {false, true}) {
+        // What opening a connection through the relay takes from the server.
+        const qint64 before = relay.serverBytes();
+        {
+            rzt::db::Connection cnn(odbc ? throughRelay.odbcString() : throughRelay.qpsqlString());
+            cnn.open();
+        }
+        const qint64 opening = relay.serverBytes() - before;
+        stores.setStoreTemplate(
+            odbc ? QStringLiteral("Provider=MSDASQL.1;Driver={PostgreSQL Unicode};Server=%1;"
+                                  "Port=%2;Database=%3;UID=%4")
+                       .arg(throughRelay.host, throughRelay.port, throughRelay.database,
+                            throughRelay.user)
+                 : QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4")
+                       .arg(throughRelay.host, throughRelay.port, throughRelay.database,
+                            throughRelay.user));
+        for (const qint64 answered : {qint64(0), opening / 2}) {
+            SCOPED_TRACE((odbc ? "ODBC, silent after " : "libpq, silent after ")
+                         + std::to_string(answered) + " of " + std::to_string(opening) + " bytes");
+            relay.silenceAfter(answered);
+            const BatchRun run = suite.run(arguments);
+            relay.restart();
+            EXPECT_EQ(run.exitCode, 6) << run.err.toStdString();
+            EXPECT_TRUE(run.saidOnStderr(QStringLiteral("store S01 left out: 連接S01資料庫失敗")))
+                << run.err.toStdString();
+            EXPECT_EQ(suite.csvLines(csv), (QStringList {kHeading, kTitles, kHeadOfficeLine}));
+            EXPECT_TRUE(
+                suite.errorLog().contains(QStringLiteral("did not answer within 2 seconds")))
+                << suite.errorLog().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -512,16 +512,17 @@ protected:
             int groupedStatements;
             int perDayStatements;
         };
-        // Report E: the shift list, then per store two statements in all, or
+        // Every run begins with the check of the head-office session (one
+        // statement). Report E: the shift list, then per store two statements in all, or
         // one per day and another per day with sales. Report D: the
         // department list, whether any has a remark, the cake code; then per
         // store the daily summaries and the losses, and the departments' and
         // cake's items and complimentary amounts: two statements in all, or
         // two per department and two for the cake.
         const Case cases[] = {
-            {ReportId::E, "E", 1 + 2 * stores, 1 + stores * days + salesDays},
-            {ReportId::D, "D", 3 + stores * (2 + (perDepartment > 0 ? 2 : 0)),
-             3 + stores * (2 + 2 * perDepartment)},
+            {ReportId::E, "E", 1 + 1 + 2 * stores, 1 + 1 + stores * days + salesDays},
+            {ReportId::D, "D", 1 + 3 + stores * (2 + (perDepartment > 0 ? 2 : 0)),
+             1 + 3 + stores * (2 + 2 * perDepartment)},
         };
         for (const Case &c : cases) {
             SCOPED_TRACE(c.name);

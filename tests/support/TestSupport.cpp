@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 QT_BEGIN_NAMESPACE
@@ -38,20 +37,14 @@ void writeAll(const QString &path, const QByteArray &bytes)
 
 bool symlinkAs(unsigned uid, const QString &target, const QString &link)
 {
+    // Made here and then given to the user: a child running as that user
+    // could not reach a link's folder under a private temporary folder
+    // (scripts/test's is 0700), and owning the link is what counts.
     if (::geteuid() != 0)
         return false;
-    const QByteArray from = QFile::encodeName(target);
     const QByteArray at = QFile::encodeName(link);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        const bool made = ::setresgid(uid, uid, uid) == 0 && ::setresuid(uid, uid, uid) == 0
-            && ::symlink(from.constData(), at.constData()) == 0;
-        ::_exit(made ? 0 : 1);
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ::symlink(QFile::encodeName(target).constData(), at.constData()) == 0
+        && ::lchown(at.constData(), uid, uid) == 0;
 }
 
 } // namespace rzt::test

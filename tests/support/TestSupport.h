@@ -93,9 +93,9 @@ void writeAll(const QString &path, const QByteArray &bytes);
 
 // The user that the link tests take for another local user: nobody.
 inline constexpr unsigned kOtherUid = 65534;
-// Makes the symbolic link at link leading to target as the user uid (with
-// that user's group), from a child process that drops root's rights. False
-// when the link was not made (e.g. when the tests do not run as root).
+// Makes the symbolic link at link leading to target, owned by the user uid
+// (and that user's group). False when the link was not made (e.g. when the
+// tests do not run as root).
 bool symlinkAs(unsigned uid, const QString &target, const QString &link);
 
 } // namespace rzt::test

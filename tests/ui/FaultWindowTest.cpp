@@ -13,6 +13,7 @@
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
 #include "shell/GlobalSettings.h"
+#include "ui/StatusLine.h"
 #include "ui/WidgetPreviewPresenter.h"
 #include "ui/WidgetUserInterface.h"
 #include "ui/frmVSPBlank.h"
@@ -142,7 +143,8 @@ void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady_data()
 // Report F over a thousand stores with the head office on PostgreSQL behind
 // a relay that stops halfway through the second run: the failure is shown
 // and logged, no preview comes up, the window is usable; once the server is
-// back the same button produces the whole report again.
+// back the same button produces the whole report again, also when the
+// session was dropped while the window stood idle.
 void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady()
 {
     QFETCH(bool, odbc);
@@ -216,6 +218,19 @@ void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady()
     QVERIFY(previewed);
     QCOMPARE(storeLines(), full);
     QVERIFY(w.usable());
+
+    // The server drops the session while the program is idle (a restart,
+    // an idle time-out) and is back before the next press: the first report
+    // opens a new session and comes up whole.
+    relay.stop();
+    QTRY_VERIFY(relay.stopped());
+    relay.restart();
+    previewed = false;
+    QVERIFY(test::pressButton(w.window.cmdPrintRptF, [&](QWidget *modal) {
+        previewed = qobject_cast<QMessageBox *>(modal) == nullptr;
+    }));
+    QVERIFY(previewed);
+    QCOMPARE(storeLines(), full);
 }
 
 void FaultWindowTest::storeDatabaseChangingAfterTheStoreList_data()
@@ -366,6 +381,10 @@ void FaultWindowTest::storeDatabaseChangingAfterTheStoreList()
     } else {
         QVERIFY(first.has_value());
         QCOMPARE(*first, listed);
+        // A store left out is named on the status line.
+        const QString status = w.window.elaMsg->caption();
+        QVERIFY2(status.contains(QStringLiteral("S02")) == !listed.contains(QStringLiteral("S02")),
+                 qPrintable(status));
     }
     QCOMPARE(folder.activityLog().contains(QStringLiteral("連接S02資料庫失敗")), loggedUnreachable);
     QVERIFY(w.usable());

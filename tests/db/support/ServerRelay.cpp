@@ -35,6 +35,8 @@ ServerRelay::~ServerRelay()
         ::close(pair.client);
         ::close(pair.server);
     }
+    for (const int client : m_silentClients)
+        ::close(client);
     ::close(m_listener);
 }
 
@@ -57,6 +59,10 @@ void ServerRelay::accept()
         ::close(client);
         return;
     }
+    if (silent()) {
+        m_silentClients.push_back(client);
+        return;
+    }
     const int server = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
@@ -75,7 +81,12 @@ void ServerRelay::loop()
     char buffer[16384];
     while (!m_quit) {
         std::vector<pollfd> fds {{m_listener, POLLIN, 0}};
-        for (const Pair &pair : m_pairs) {
+        if (!silent()) {
+            for (const int client : m_silentClients)
+                ::close(client);
+            m_silentClients.clear();
+        }
+        for (const Pair &pair : silent() ? std::vector<Pair>() : m_pairs) {
             fds.push_back({pair.client, POLLIN, 0});
             fds.push_back({pair.server, POLLIN, 0});
         }

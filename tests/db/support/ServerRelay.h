@@ -11,7 +11,8 @@ namespace rzt::test {
 // A TCP relay on the loopback address in front of the PostgreSQL test
 // server. stopAfter() makes it behave as a server that stops: once the
 // server has sent that many more bytes, every connection is dropped and new
-// ones are refused, until restart().
+// ones are refused, until restart(); silenceAfter() makes it a server that
+// stops answering.
 class ServerRelay
 {
 public:
@@ -31,7 +32,12 @@ public:
     {
         m_stopAt = -1;
         m_stopped = false;
+        m_silentAt = -1;
     }
+    // Once the server has sent that many more bytes the relay behaves as a
+    // server that stops answering: it keeps every connection open and takes
+    // new ones, but passes nothing on either way, until restart().
+    void silenceAfter(qint64 moreBytes) { m_silentAt = m_serverBytes + moreBytes; }
     bool stopped() const { return m_stopped; }
 
 private:
@@ -49,11 +55,15 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::thread m_thread;
+    bool silent() const { return m_silentAt >= 0 && m_serverBytes >= m_silentAt; }
+
     std::vector<Pair> m_pairs; // used by the relay's thread only
+    std::vector<int> m_silentClients; // taken while silent, never answered
     std::atomic<bool> m_quit {false};
     std::atomic<bool> m_stopped {false};
     std::atomic<qint64> m_serverBytes {0};
     std::atomic<qint64> m_stopAt {-1};
+    std::atomic<qint64> m_silentAt {-1};
 };
 
 } // namespace rzt::test
