@@ -217,9 +217,9 @@ TEST_F(ErrorLogTest, ANewLogIsNeverWiderThanReadableByTheGroup)
     } cases[] = {{0, 0640}, {022, 0640}, {027, 0640}, {077, 0600}};
     for (const auto &c : cases) {
         QFile::remove(globals().gErrFile);
-        const mode_t saved = ::umask(c.umask);
+        const mode_t previousMask = ::umask(c.umask);
         LogErrMsg(QStringLiteral("InitRZT"), Failure(1, QStringLiteral("x")));
-        ::umask(saved);
+        ::umask(previousMask);
         struct stat info
         {
         };
