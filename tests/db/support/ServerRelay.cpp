@@ -50,6 +50,13 @@ void ServerRelay::dropAll()
     m_stopped = true;
 }
 
+void ServerRelay::dropIfStopping()
+{
+    const std::lock_guard<std::mutex> lock(m_control);
+    if (m_stopAt >= 0 && m_serverBytes >= m_stopAt && !m_stopped)
+        dropAll();
+}
+
 void ServerRelay::accept()
 {
     const int client = ::accept(m_listener, nullptr, nullptr);
@@ -91,8 +98,7 @@ void ServerRelay::loop()
             fds.push_back({pair.server, POLLIN, 0});
         }
         if (::poll(fds.data(), fds.size(), 50) <= 0) {
-            if (m_stopAt >= 0 && m_serverBytes >= m_stopAt && !m_stopped)
-                dropAll();
+            dropIfStopping();
             continue;
         }
         if (fds[0].revents & POLLIN)
@@ -118,8 +124,7 @@ void ServerRelay::loop()
             ::close(m_pairs[*it].server);
             m_pairs.erase(m_pairs.begin() + static_cast<std::ptrdiff_t>(*it));
         }
-        if (m_stopAt >= 0 && m_serverBytes >= m_stopAt && !m_stopped)
-            dropAll();
+        dropIfStopping();
     }
 }
 

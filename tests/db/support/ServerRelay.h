@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     void stop() { stopAfter(0); }
     void restart()
     {
+        // Under the lock the relay's thread decides to stop under: it must
+        // not see the old stop point and the new state together, and stop
+        // again just after this.
+        const std::lock_guard<std::mutex> lock(m_control);
         m_stopAt = -1;
         m_stopped = false;
         m_silentAt = -1;
@@ -48,6 +53,9 @@ private:
     };
 
     void dropAll();
+    // Drops every connection once the server has sent the bytes stopAfter()
+    // allowed.
+    void dropIfStopping();
     void accept();
     void loop();
 
@@ -64,6 +72,7 @@ private:
     std::atomic<qint64> m_serverBytes {0};
     std::atomic<qint64> m_stopAt {-1};
     std::atomic<qint64> m_silentAt {-1};
+    std::mutex m_control; // between restart() and dropIfStopping()
 };
 
 } // namespace rzt::test
