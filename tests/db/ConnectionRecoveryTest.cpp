@@ -60,8 +60,7 @@ TEST(ConnectionRecoveryTest, ALostSessionIsNeverReopenedByAStatementOnlyByTheSes
     const test::PgSchema schema(*server);
     test::ServerRelay relay(server->port.toInt());
     ASSERT_GT(relay.port(), 0);
-    test::PgServer throughRelay = *server;
-    throughRelay.port = QString::number(relay.port());
+    const test::PgServer throughRelay = server->through(relay.port());
 
     for (const char *way : {"libpq", "ODBC"}) {
         SCOPED_TRACE(way);

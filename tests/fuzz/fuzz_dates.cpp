@@ -6,6 +6,7 @@
 
 #include "dates/DateForms.h"
 #include "shell/GlobalSettings.h"
+#include "shell/Text.h"
 
 #include <QStringList>
 
@@ -48,13 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 && calendar != QStringLiteral("CC/MM/DD") && calendar != QStringLiteral("YY/MM/DD")
                 && calendar != QStringLiteral("YYYY/MM/DD") && calendar != QStringLiteral("CCMMDD")
                 && calendar != QStringLiteral("YYMMDD");
-            qsizetype begin = 0;
-            qsizetype end = text.size();
-            while (begin < end && text[begin] == u' ')
-                ++begin;
-            while (end > begin && text[end - 1] == u' ')
-                --end;
-            for (const QChar c : QStringView(text).sliced(begin, end - begin)) {
+            for (const QChar c : trimSpaces(text)) {
                 const bool allowed = (c >= u'0' && c <= u'9') || sep.contains(c) || c == u'/'
                     || c == u'-' || (pattern && !c.isLetter() && calendar.contains(c));
                 FUZZ_CHECK(allowed, where + QStringLiteral(" holds ") + fuzz::visible(QString(c)));

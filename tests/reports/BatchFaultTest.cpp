@@ -79,8 +79,7 @@ TEST(BatchFaultTest, ServerStoppingMidReportFailsTheRunAndKeepsThePreviousOutput
     const rzt::test::PgSchema schema(*server);
     ServerRelay relay(server->port.toInt());
     ASSERT_GT(relay.port(), 0);
-    rzt::test::PgServer throughRelay = *server;
-    throughRelay.port = QString::number(relay.port());
+    const rzt::test::PgServer throughRelay = server->through(relay.port());
 
     BatchSuite suite;
     BatchSuite::Options options;
@@ -140,8 +139,7 @@ TEST(BatchFaultTest, ServerStoppingWhileStoresAreOpenedFailsTheRun)
     const rzt::test::PgSchema schema(*server);
     ServerRelay relay(server->port.toInt());
     ASSERT_GT(relay.port(), 0);
-    rzt::test::PgServer throughRelay = *server;
-    throughRelay.port = QString::number(relay.port());
+    const rzt::test::PgServer throughRelay = server->through(relay.port());
 
     BatchSuite suite;
     BatchSuite::Options options;

@@ -36,6 +36,14 @@ std::vector<QStringList> reasonGroups(const QStringList &lines)
     return groups;
 }
 
+// Report G over March 2024 for stores into csv.
+BatchRun runMarch(const BatchSuite &suite, const QString &stores, const QString &csv)
+{
+    return suite.run({QStringLiteral("G"), QStringLiteral("--from"), QStringLiteral("2024/03/01"),
+                      QStringLiteral("--to"), QStringLiteral("2024/03/31"),
+                      QStringLiteral("--stores"), stores, QStringLiteral("--csv"), csv});
+}
+
 TEST(DiscountStatisticsTest, ReasonGroupsWithSubTotals)
 {
     BatchSuite suite;
@@ -71,10 +79,7 @@ TEST(DiscountStatisticsTest, ReasonGroupsWithSubTotals)
     suite.writeSettingsFile(
         {QStringLiteral("Calendar=YYYY/MM/DD"), QStringLiteral("AmtFmt=#,##0.00")});
     const QString csv = suite.output(QStringLiteral("g.csv"));
-    const BatchRun run = suite.run({QStringLiteral("G"), QStringLiteral("--from"),
-                                    QStringLiteral("2024/03/01"), QStringLiteral("--to"),
-                                    QStringLiteral("2024/03/31"), QStringLiteral("--stores"),
-                                    QStringLiteral("S01,S02"), QStringLiteral("--csv"), csv});
+    const BatchRun run = runMarch(suite, QStringLiteral("S01,S02"), csv);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     const QStringList lines = suite.csvLines(csv);
@@ -121,10 +126,7 @@ TEST(DiscountStatisticsTest, SeparatorsInStoreCodesAndReasonsKeepTheirColumns)
     suite.writeSettingsFile(
         {QStringLiteral("Calendar=YYYY/MM/DD"), QStringLiteral("AmtFmt=#,##0")});
     const QString csv = suite.output(QStringLiteral("g.csv"));
-    const BatchRun run = suite.run({QStringLiteral("G"), QStringLiteral("--from"),
-                                    QStringLiteral("2024/03/01"), QStringLiteral("--to"),
-                                    QStringLiteral("2024/03/31"), QStringLiteral("--stores"),
-                                    QStringLiteral("S|1;#"), QStringLiteral("--csv"), csv});
+    const BatchRun run = runMarch(suite, QStringLiteral("S|1;#"), csv);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(
         suite.csvLines(csv).mid(2),
@@ -160,10 +162,7 @@ void expectEachCheckOnce(const BatchSuite &suite)
     suite.writeSettingsFile(
         {QStringLiteral("Calendar=YYYY/MM/DD"), QStringLiteral("AmtFmt=#,##0.00")});
     const QString csv = suite.output(QStringLiteral("g.csv"));
-    const BatchRun run = suite.run({QStringLiteral("G"), QStringLiteral("--from"),
-                                    QStringLiteral("2024/03/01"), QStringLiteral("--to"),
-                                    QStringLiteral("2024/03/31"), QStringLiteral("--stores"),
-                                    QStringLiteral("S01,S02"), QStringLiteral("--csv"), csv});
+    const BatchRun run = runMarch(suite, QStringLiteral("S01,S02"), csv);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     std::vector<QStringList> expected = {
         {QStringLiteral("S01,3.00,30.00,3.00,2.00,,,,,"),

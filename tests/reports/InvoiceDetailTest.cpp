@@ -28,6 +28,11 @@ const QString kColumns = QStringLiteral(
     "insert into INVOICE (InvNo, InvDate, FileDate, OPDate, StoreID, POSID, InvAmt, BNo, Remark, "
     "UserID, DelMark) values ");
 
+// An unredeemed MVP ticket of 3 March 2024, for a store's OrderI.
+const QString kMvpTicket = QStringLiteral(
+    "insert into OrderI (OPDate, RefCheckNo, SeqNo, OrderTime, ItemCode, Price, Remark) "
+    "values ('2024/03/03 00:00:00', '0007', 1, '10:00:00', '離線核銷', 85, 'MVP9')");
+
 // Store S01: the edge cases of the values, inserted out of print order
 // (register, invoice date, invoice number), and invoices on either side of
 // March 2024. S02 sells nothing in March.
@@ -214,11 +219,7 @@ TEST(StoreDatabasesTest, UnreachableStoresAreLeftOutAndNeverCreated)
                       QStringLiteral("S04:C04"), QStringLiteral("S05:C05")});
     stores.writeDatabase(
         QStringLiteral("C01"),
-        kStoreS01
-            + QStringList {QStringLiteral(
-                "insert into OrderI (OPDate, RefCheckNo, SeqNo, OrderTime, ItemCode, Price, "
-                "Remark) "
-                "values ('2024/03/03 00:00:00', '0007', 1, '10:00:00', '離線核銷', 85, 'MVP9')")});
+        kStoreS01 + QStringList {kMvpTicket});
     struct Unreachable
     {
         const char *what;
@@ -303,11 +304,7 @@ TEST(StoreDatabasesTest, HostileCompanyNumbersAndStoreCodes)
                       QStringLiteral("S08:../DAT/STORE_C01")});
     stores.writeDatabase(
         QStringLiteral("C01"),
-        kStoreS01
-            + QStringList {QStringLiteral(
-                "insert into OrderI (OPDate, RefCheckNo, SeqNo, OrderTime, ItemCode, Price, "
-                "Remark) "
-                "values ('2024/03/03 00:00:00', '0007', 1, '10:00:00', '離線核銷', 85, 'MVP9')")});
+        kStoreS01 + QStringList {kMvpTicket});
 
     const QString forged = QStringLiteral("Q\r\n2026-01-01 00:00:00 => forged");
     const QString csv = suite.output(QStringLiteral("h.csv"));
@@ -360,9 +357,7 @@ TEST(StoreDatabasesTest, ALockedStoreIsLeftOutLikeAnUnreachableOne)
     stores.writeDatabase(QStringLiteral("C01"), kStoreS01);
     stores.writeDatabase(
         QStringLiteral("C02"),
-        {QStringLiteral(
-            "insert into OrderI (OPDate, RefCheckNo, SeqNo, OrderTime, ItemCode, Price, Remark) "
-            "values ('2024/03/03 00:00:00', '0007', 1, '10:00:00', '離線核銷', 85, 'MVP9')")});
+        {kMvpTicket});
     rzt::db::Connection lock(QStringLiteral("Provider=SQLite;Data Source=")
                              + stores.databasePath(QStringLiteral("C02")));
     lock.open();
@@ -517,8 +512,7 @@ TEST(StoreDatabasesPostgresTest, AStoreServerThatStopsAnsweringIsLeftOutAfterThe
     RZT_REQUIRE_PG(server);
     rzt::test::ServerRelay relay(server->port.toInt());
     ASSERT_GT(relay.port(), 0);
-    rzt::test::PgServer throughRelay = *server;
-    throughRelay.port = QString::number(relay.port());
+    const rzt::test::PgServer throughRelay = server->through(relay.port());
 
     BatchSuite suite;
     ASSERT_TRUE(suite.create());

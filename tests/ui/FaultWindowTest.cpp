@@ -157,8 +157,7 @@ void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady()
     const test::PgSchema schema(*server);
     test::ServerRelay relay(server->port.toInt());
     QVERIFY(relay.port() > 0);
-    test::PgServer throughRelay = *server;
-    throughRelay.port = QString::number(relay.port());
+    const test::PgServer throughRelay = server->through(relay.port());
 
     test::SuiteFolder folder;
     GlobalSettings &g = globals();

@@ -81,6 +81,13 @@ void openSqliteHeadOffice(const QString &path)
     g.gDateQuote = QStringLiteral("'");
 }
 
+PgServer PgServer::through(int otherPort) const
+{
+    PgServer relayed = *this;
+    relayed.port = QString::number(otherPort);
+    return relayed;
+}
+
 QString PgServer::qpsqlString(const QString &schema) const
 {
     QString s

@@ -65,6 +65,9 @@ struct PgServer
     // Unicode driver). schema, when given, is the session's search path.
     QString qpsqlString(const QString &schema = {}) const;
     QString odbcString(const QString &schema = {}) const;
+    // The same server reached at another port of this host (a relay in
+    // front of it).
+    PgServer through(int otherPort) const;
 };
 std::optional<PgServer> pgServer();
 
