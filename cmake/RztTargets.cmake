@@ -29,14 +29,7 @@ endif()
 function(rzt_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     if(NOT ARG_SOURCES)
-        # A subsystem whose files have not arrived yet: an interface target,
-        # so that what depends on it already links.
-        add_library(rzt_${name} INTERFACE)
-        add_library(rzt::${name} ALIAS rzt_${name})
-        target_include_directories(rzt_${name}
-            INTERFACE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
-        target_link_libraries(rzt_${name} INTERFACE ${ARG_DEPENDS})
-        return()
+        message(FATAL_ERROR "rzt_library(${name}): no SOURCES")
     endif()
     add_library(rzt_${name} STATIC ${ARG_SOURCES})
     add_library(rzt::${name} ALIAS rzt_${name})
