@@ -18,6 +18,34 @@
 
 namespace {
 
+// What the help says beyond the options; the man page rzt-demo(1) is made
+// from it.
+QString demoHelpSections()
+{
+    return QStringLiteral(
+        "\nFiles:\n"
+        "  DIR/BIN/IDMSG.MDB        The message catalogue.\n"
+        "  DIR/DAT/IDPARAM.INI      The settings file (ROC dates, CC/MM/DD).\n"
+        "  DIR/DAT/QM35MENU.db      The menu database: the user DEMO and the rights.\n"
+        "  DIR/DAT/HQ.db            The head-office database (unless --postgres).\n"
+        "  DIR/DAT/STORE_*.db       One database per store; one newly opened store has none "
+        "yet.\n"
+        "  DIR/LOG/                 The logs of rzt0301.\n"
+        "  ~/.config/qm-suite/settings.ini  The settings store, with the hand-over of the user "
+        "DEMO (see --settings).\n"
+        "\nEnvironment:\n"
+        "  RZT_DB_PASSWORD   The PostgreSQL password of --postgres.\n"
+        "  RZT_SETTINGS_DIR  The folder of the settings store settings.ini.\n"
+        "\nExit status:\n"
+        "  0  The suite was made.\n"
+        "  1  It could not be made (the reason is on standard error).\n"
+        "  2  Usage error.\n"
+        "\nExamples:\n"
+        "  rzt-demo ~/demo && RZT_PROGRAM_DIR=~/demo/BIN rzt0301 report F --stores all --pdf "
+        "f.pdf\n"
+        "  rzt-demo ~/demo --force --seed 7 --stores 40 --days 365\n");
+}
+
 int usageError(const QString &message)
 {
     QTextStream(stderr) << "rzt-demo: " << message << Qt::endl
@@ -85,8 +113,10 @@ int main(int argc, char *argv[])
                        postgresOption, settingsOption, forceOption});
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << parser.helpText() << demoHelpSections();
+        return 0;
+    }
     if (parser.positionalArguments().size() != 1)
         return usageError(QStringLiteral("Give one folder."));
 

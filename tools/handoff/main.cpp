@@ -35,6 +35,41 @@
 
 namespace {
 
+// What the help says beyond the options; the man page rzt-handoff(1) is
+// made from it.
+QString handoffHelpSections()
+{
+    return QStringLiteral(
+        "\nConnection strings:\n"
+        "  SQLite file      Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/qm-suite/DAT/HQ.db\n"
+        "  PostgreSQL       Provider=PostgreSQL;Data Source=db.example;Port=5432;Initial "
+        "Catalog=qm;User ID=report\n"
+        "  PostgreSQL ODBC  Provider=MSDASQL;Extended Properties=\"Driver={PostgreSQL "
+        "Unicode};Server=db.example;Port=5432;Database=qm;Uid=report\"\n"
+        "  SQL Server       Provider=SQLOLEDB;Data Source=sql.example;Initial Catalog=QM35;User "
+        "ID=report\n"
+        "\nEnvironment:\n"
+        "  RZT_DB_PASSWORD   The head-office password; removed from the command's environment.\n"
+        "  RZT_SETTINGS_DIR  The folder of the settings store settings.ini.\n"
+        "  XDG_CONFIG_HOME   The settings store is $XDG_CONFIG_HOME/qm-suite/settings.ini "
+        "(default ~/.config).\n"
+        "\nFiles:\n"
+        "  ~/.config/qm-suite/settings.ini  The settings store (mode 0600, in a folder of mode "
+        "0700).\n"
+        "\nExit status:\n"
+        "  0      The store was written (without a command).\n"
+        "  1      The store could not be written.\n"
+        "  2      Usage error.\n"
+        "  126    The command could not be run; 127: it was not found.\n"
+        "  Otherwise the command's own exit status.\n"
+        "\nExamples:\n"
+        "  rzt-handoff --user DEMO --group ADMIN --menu \"Provider=SQLite;Data "
+        "Source=/srv/qm-suite/DAT/QM35MENU.db\" --connection \"Provider=PostgreSQL;Data "
+        "Source=db;Initial Catalog=qm;User ID=report\" --password-stdin -- rzt0301 report F "
+        "--stores all --pdf f.pdf < /etc/qm-suite/password\n"
+        "  rzt-handoff --remember --user DEMO --group ADMIN --menu ... --connection ...\n");
+}
+
 int usageError(const QString &message)
 {
     QTextStream(stderr) << "rzt-handoff: " << message << Qt::endl
@@ -62,10 +97,16 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Writes the settings store as the suite's menu program does, then runs the command "
-        "given after \"--\", if any.\nThe head-office password is read from the environment "
-        "variable RZT_DB_PASSWORD, from standard input with --password-stdin, or taken out of "
-        "the connection string; it is stored scrambled only."));
+        "Writes the settings store as the suite's menu program does before it starts one of "
+        "the suite's programs (user, group, menu database, head-office connection), then runs "
+        "the command given after \"--\", if any, in its place.\nThe head-office password is "
+        "read from the environment variable RZT_DB_PASSWORD, from standard input with "
+        "--password-stdin, or taken out of the connection string; it is stored scrambled only, "
+        "never printed, and the command does not get RZT_DB_PASSWORD."));
+    parser.addPositionalArgument(QStringLiteral("-- command"),
+                                 QStringLiteral("The program to run after the hand-over, with its "
+                                                "arguments."),
+                                 QStringLiteral("[-- command [args...]]"));
     parser.addHelpOption();
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
                                             QStringLiteral("The settings store file (default: %1).")
@@ -96,13 +137,20 @@ int main(int argc, char *argv[])
     const QCommandLineOption taxIsSalesOption(QStringLiteral("tax-is-sales"),
                                               QStringLiteral("Report option chkTaxIsSales."),
                                               QStringLiteral("Y|N"));
+    const QCommandLineOption rememberOption(
+        QStringLiteral("remember"),
+        QStringLiteral("Also keep these values (never the password) for the desktop entry's "
+                       "launcher, \"rzt0301 --launch\", which then does the hand-over at every "
+                       "start."));
     parser.addOptions({settingsOption, appIdOption, userOption, groupOption, menuOption,
                        connectionOption, passwordStdinOption, freeAmt2Option, payType3Option,
-                       taxIsSalesOption});
+                       taxIsSalesOption, rememberOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << parser.helpText() << handoffHelpSections();
+        return 0;
+    }
     if (!parser.positionalArguments().isEmpty())
         return usageError(
             QStringLiteral("Unexpected argument \"%1\"; put the command after \"--\".")
@@ -154,6 +202,8 @@ int main(int argc, char *argv[])
                                  : rzt::SettingsStore::defaultPath());
     try {
         rzt::tools::writeHandoff(store, values);
+        if (parser.isSet(rememberOption))
+            rzt::tools::rememberHandoff(store, values);
     } catch (const rzt::Failure &failure) {
         QTextStream(stderr) << "rzt-handoff: " << failure.description() << Qt::endl;
         return 1;

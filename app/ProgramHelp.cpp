@@ -1,0 +1,114 @@
+#include "ProgramHelp.h"
+
+#include "BatchOptions.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace rzt::batch {
+
+namespace {
+
+// The option lines of a parser's help text, without its usage line.
+QString optionLines(const QString &helpText)
+{
+    const qsizetype start = helpText.indexOf(QLatin1String("Options:\n"));
+    return start < 0 ? QString() : helpText.mid(start + 9).trimmed();
+}
+
+} // namespace
+
+QString programHelp()
+{
+    QCommandLineParser program;
+    program.addOption(QCommandLineOption(
+        QStringLiteral("launch"),
+        QStringLiteral("Start the desktop program as the menu program would: hand over the user "
+                       "kept by \"rzt-handoff --remember\", asking for the database password in a "
+                       "dialog when none is stored, then open the main window.")));
+    program.addVersionOption();
+    program.addHelpOption();
+
+    BatchOptions batch;
+    parseBatchOptions({QStringLiteral("--help")}, batch);
+    QString batchOptions = optionLines(batch.helpText);
+    // The batch mode's own --help is the same text as the program's.
+    batchOptions.remove(QRegularExpression(QStringLiteral("\\n *-h, --help[^\\n]*(\\n {10,}[^\\n]*)*")));
+
+    return QStringLiteral(
+               "Usage: rzt0301 [--launch]\n"
+               "  or:  rzt0301 report ID [OPTION]...\n"
+               "  or:  rzt0301 --version | --help\n"
+               "\n"
+               "The head-office revenue reports of the point-of-sale back office. Without "
+               "arguments rzt0301 is the desktop program: it takes over the user that the suite's "
+               "menu program (or rzt-handoff) handed over, checks the user's rights and opens the "
+               "main window. With \"report ID\" it runs one report in batch mode through the same "
+               "start-up and writes it as PDF, CSV and/or XLSX.\n"
+               "\n"
+               "Options:\n  %1\n"
+               "\n"
+               "Batch options:\n  %2\n"
+               "\n"
+               "Reports:\n"
+               "  A      營收彙總表, revenue summary (dates, stores)\n"
+               "  B      年營收統計表, annual revenue (year, stores)\n"
+               "  C      年營收總額統計表, annual gross revenue (year, stores)\n"
+               "  D      部門彙總表, department summary (dates, stores)\n"
+               "  E      單店營業額統計表, turnover by shift (dates, stores)\n"
+               "  F      區間營業額統計表, period revenue (dates, stores)\n"
+               "  G      折扣統計表, discounts by reason (dates, stores)\n"
+               "  H      收銀機發票明細表, register invoices (dates, stores)\n"
+               "  QCARD  Q卡未消費明細表, dormant Q-card members (dates, stores)\n"
+               "  MVP    MVP未核銷票券報表, unredeemed MVP tickets (every store)\n"
+               "\n"
+               "Dates:\n"
+               "  --from and --to are typed as in the date fields, in the calendar of the "
+               "settings file (key Calendar): 115/12/01, 1151201 or 951201 for ROC dates, "
+               "2026/12/01 or 20261201 for western ones; 6, 7 or 8 bare digits get their "
+               "separators. Left out, they are the first and last day of this month, and --year "
+               "is this year.\n"
+               "\n"
+               "Environment:\n"
+               "  RZT_PROGRAM_DIR    The program folder (the suite's BIN) instead of the one "
+               "found from the executable or from /etc/qm-suite/suite.conf.\n"
+               "  RZT_SETTINGS_DIR   The folder of the settings store settings.ini.\n"
+               "  XDG_CONFIG_HOME    The settings store is $XDG_CONFIG_HOME/qm-suite/settings.ini "
+               "(default ~/.config).\n"
+               "  XDG_RUNTIME_DIR    The folder of the one-copy lock of the desktop program.\n"
+               "  RZT_STATEMENT_PLAN per-day: reports D and E run one statement per store and "
+               "day.\n"
+               "\n"
+               "Files:\n"
+               "  /etc/qm-suite/suite.conf     SuiteDir=FOLDER names the suite folder of the "
+               "installed program (default /srv/qm-suite).\n"
+               "  BIN/IDMSG.MDB                The message catalogue (key IDMSG of the settings "
+               "file).\n"
+               "  BIN/Report.xlsx              The template of the workbooks, when there is one.\n"
+               "  DAT/IDPARAM.INI              The settings file, section [PARAM].\n"
+               "  LOG/rzt0301.ERR              The error log (Big5, CR LF).\n"
+               "  LOG/rzt0301.LOG              The activity log (Big5, CR LF).\n"
+               "  ~/.config/qm-suite/settings.ini  The settings store that the menu program and "
+               "rzt-handoff write.\n"
+               "\n"
+               "Exit status:\n"
+               "  0      The report was produced (the desktop program: it ended normally).\n"
+               "  2      Usage error.\n"
+               "  3      The run stopped at a check of its criteria (the message is on standard "
+               "error).\n"
+               "  4      The run failed (see the error log), also when the report went on after "
+               "a failed statement; no output is written.\n"
+               "  5      Start-up ended the program: connection, a missing file, rights, no "
+               "hand-over.\n"
+               "  6      The outputs were written, but some stores could not be read.\n"
+               "  128+N  The run was ended by signal N; no output was replaced.\n"
+               "\n"
+               "Examples:\n"
+               "  rzt0301 report F --from 115/11/01 --to 115/11/30 --stores all --pdf "
+               "november.pdf --xlsx november.xlsx\n"
+               "  RZT_PROGRAM_DIR=$HOME/demo/BIN rzt0301 report B --year 115 --stores S01,S03 "
+               "--csv b.csv --csv-encoding utf-8\n")
+        .arg(optionLines(program.helpText()), batchOptions);
+}
+
+} // namespace rzt::batch
