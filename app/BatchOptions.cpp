@@ -70,7 +70,9 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
         QStringLiteral("big5|utf-8"));
     parser.addOptions(
         {from, to, year, stores, addFree, withHeadOffice, pdf, csv, xlsx, csvEncoding});
-    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
     if (!parser.parse(QStringList {QStringLiteral("rzt0301")} + arguments))
         return parser.errorText();
     if (parser.isSet(help)) {

@@ -26,8 +26,10 @@ QString programHelp()
         QStringLiteral("Start the desktop program as the menu program would: hand over the user "
                        "kept by \"rzt-handoff --remember\", asking for the database password in a "
                        "dialog when none is stored, then open the main window.")));
-    program.addVersionOption();
-    program.addHelpOption();
+    program.addOption(QCommandLineOption(QStringLiteral("version"),
+                                         QStringLiteral("Show the program's version.")));
+    program.addOption(QCommandLineOption(QStringList {QStringLiteral("h"), QStringLiteral("help")},
+                                         QStringLiteral("Show this help.")));
 
     BatchOptions batch;
     parseBatchOptions({QStringLiteral("--help")}, batch);

@@ -69,12 +69,13 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, postgresql-client")
 # Debian's documentation files: copyright and a compressed changelog.
 set(rzt_doc_folder "${PROJECT_BINARY_DIR}/package-doc")
 file(MAKE_DIRECTORY "${rzt_doc_folder}")
-add_custom_command(OUTPUT "${rzt_doc_folder}/changelog.gz"
-    COMMAND gzip -9nc "${PROJECT_SOURCE_DIR}/packaging/changelog" > "${rzt_doc_folder}/changelog.gz"
+add_custom_command(OUTPUT "${rzt_doc_folder}/changelog.Debian.gz"
+    COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" gzip "${PROJECT_SOURCE_DIR}/packaging/changelog"
+            "${rzt_doc_folder}/changelog.Debian.gz"
     DEPENDS "${PROJECT_SOURCE_DIR}/packaging/changelog"
     VERBATIM)
-add_custom_target(package_doc ALL DEPENDS "${rzt_doc_folder}/changelog.gz")
-install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" "${rzt_doc_folder}/changelog.gz"
+add_custom_target(package_doc ALL DEPENDS "${rzt_doc_folder}/changelog.Debian.gz")
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" "${rzt_doc_folder}/changelog.Debian.gz"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 
 include(CPack)
