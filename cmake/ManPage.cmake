@@ -3,7 +3,7 @@
 get_filename_component(folder "${OUTPUT}" DIRECTORY)
 set(page "${folder}/${NAME}.1")
 execute_process(
-    COMMAND "${HELP2MAN}" --no-info --section=1
+    COMMAND "${HELP2MAN}" --no-info --section=1 --locale=C.UTF-8
             "--version-string=${VERSION}" "--include=${INCLUDE}"
             "--output=${page}" "${PROGRAM}"
     RESULT_VARIABLE failed)

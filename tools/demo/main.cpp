@@ -41,8 +41,9 @@ QString demoHelpSections()
         "  1  It could not be made (the reason is on standard error).\n"
         "  2  Usage error.\n"
         "\nExamples:\n"
-        "  rzt-demo ~/demo && RZT_PROGRAM_DIR=~/demo/BIN rzt0301 report F --stores all --pdf "
-        "f.pdf\n"
+        "  rzt-demo ~/demo\n"
+        "  RZT_PROGRAM_DIR=~/demo/BIN rzt0301 report F --stores all --pdf f.pdf\n"
+        "\n"
         "  rzt-demo ~/demo --force --seed 7 --stores 40 --days 365\n");
 }
 
@@ -76,7 +77,9 @@ int main(int argc, char *argv[])
         "a head-office database and one database per store, and writes the settings store as the "
         "suite's menu program does.\nWith --postgres the head-office data goes to PostgreSQL; its "
         "password comes from the string or from the environment variable RZT_DB_PASSWORD."));
-    parser.addHelpOption();
+    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help."));
+    parser.addOption(helpOption);
     parser.addPositionalArgument(QStringLiteral("DIR"),
                                  QStringLiteral("The suite folder to create."));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
@@ -104,8 +107,9 @@ int main(int argc, char *argv[])
                        "Catalog=rzt;User ID=rzt\"."),
         QStringLiteral("CNTSTR"));
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
-                                            QStringLiteral("The settings store file (default: %1).")
-                                                .arg(rzt::SettingsStore::defaultPath()),
+                                            QStringLiteral("The settings store file (default: "
+                                                           "settings.ini in $RZT_SETTINGS_DIR, "
+                                                           "else ~/.config/qm-suite)."),
                                             QStringLiteral("file"));
     const QCommandLineOption forceOption(
         QStringLiteral("force"), QStringLiteral("Replace the databases of an earlier run."));
@@ -113,7 +117,7 @@ int main(int argc, char *argv[])
                        postgresOption, settingsOption, forceOption});
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(helpOption)) {
         QTextStream(stdout) << parser.helpText() << demoHelpSections();
         return 0;
     }

@@ -40,14 +40,17 @@ namespace {
 QString handoffHelpSections()
 {
     return QStringLiteral(
-        "\nConnection strings:\n"
-        "  SQLite file      Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/qm-suite/DAT/HQ.db\n"
-        "  PostgreSQL       Provider=PostgreSQL;Data Source=db.example;Port=5432;Initial "
-        "Catalog=qm;User ID=report\n"
-        "  PostgreSQL ODBC  Provider=MSDASQL;Extended Properties=\"Driver={PostgreSQL "
-        "Unicode};Server=db.example;Port=5432;Database=qm;Uid=report\"\n"
-        "  SQL Server       Provider=SQLOLEDB;Data Source=sql.example;Initial Catalog=QM35;User "
+        "\nConnection strings (without the password):\n"
+        "  SQLite file:\n"
+        "    Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/qm-suite/DAT/HQ.db\n"
+        "  PostgreSQL through libpq:\n"
+        "    Provider=PostgreSQL;Data Source=db.example;Port=5432;Initial Catalog=qm;User "
         "ID=report\n"
+        "  PostgreSQL through ODBC:\n"
+        "    Provider=MSDASQL;Extended Properties=\"Driver={PostgreSQL "
+        "Unicode};Server=db.example;Port=5432;Database=qm;Uid=report\"\n"
+        "  SQL Server through FreeTDS:\n"
+        "    Provider=SQLOLEDB;Data Source=sql.example;Initial Catalog=QM35;User ID=report\n"
         "\nEnvironment:\n"
         "  RZT_DB_PASSWORD   The head-office password; removed from the command's environment.\n"
         "  RZT_SETTINGS_DIR  The folder of the settings store settings.ini.\n"
@@ -60,14 +63,15 @@ QString handoffHelpSections()
         "  0      The store was written (without a command).\n"
         "  1      The store could not be written.\n"
         "  2      Usage error.\n"
-        "  126    The command could not be run; 127: it was not found.\n"
-        "  Otherwise the command's own exit status.\n"
+        "  126    The command could not be run.\n"
+        "  127    The command was not found.\n"
+        "  other  The command's own exit status, or 128 + N when signal N ended it.\n"
         "\nExamples:\n"
-        "  rzt-handoff --user DEMO --group ADMIN --menu \"Provider=SQLite;Data "
-        "Source=/srv/qm-suite/DAT/QM35MENU.db\" --connection \"Provider=PostgreSQL;Data "
-        "Source=db;Initial Catalog=qm;User ID=report\" --password-stdin -- rzt0301 report F "
-        "--stores all --pdf f.pdf < /etc/qm-suite/password\n"
-        "  rzt-handoff --remember --user DEMO --group ADMIN --menu ... --connection ...\n");
+        "  rzt-handoff --user REPORT --group ADMIN --menu \"$MENU\" --connection \"$CONNECTION\" "
+        "--password-stdin -- rzt0301 report F --stores all --pdf f.pdf < password\n"
+        "\n"
+        "  rzt-handoff --remember --user CLERK --group ADMIN --menu \"$MENU\" --connection "
+        "\"$CONNECTION\" --password-stdin\n");
 }
 
 int usageError(const QString &message)
@@ -107,10 +111,13 @@ int main(int argc, char *argv[])
                                  QStringLiteral("The program to run after the hand-over, with its "
                                                 "arguments."),
                                  QStringLiteral("[-- command [args...]]"));
-    parser.addHelpOption();
+    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help."));
+    parser.addOption(helpOption);
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
-                                            QStringLiteral("The settings store file (default: %1).")
-                                                .arg(rzt::SettingsStore::defaultPath()),
+                                            QStringLiteral("The settings store file (default: "
+                                                           "settings.ini in $RZT_SETTINGS_DIR, "
+                                                           "else ~/.config/qm-suite)."),
                                             QStringLiteral("file"));
     const QCommandLineOption appIdOption(QStringLiteral("app-id"),
                                          QStringLiteral("Application id (default QM3)."),
@@ -147,7 +154,7 @@ int main(int argc, char *argv[])
                        taxIsSalesOption, rememberOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(helpOption)) {
         QTextStream(stdout) << parser.helpText() << handoffHelpSections();
         return 0;
     }
