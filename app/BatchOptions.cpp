@@ -28,21 +28,57 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("TEXT"));
-    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("TEXT"));
-    const QCommandLineOption year(QStringLiteral("year"), QString(), QStringLiteral("TEXT"));
-    const QCommandLineOption stores(QStringLiteral("stores"), QString(), QStringLiteral("LIST"));
-    const QCommandLineOption addFree(QStringLiteral("add-free"));
-    const QCommandLineOption withHeadOffice(QStringLiteral("with-head-office"));
-    const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption csv(QStringLiteral("csv"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption xlsx(QStringLiteral("xlsx"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption csvEncoding(QStringLiteral("csv-encoding"), QString(),
-                                         QStringLiteral("big5|utf-8"));
+    const QCommandLineOption from(
+        QStringLiteral("from"),
+        QStringLiteral("First day of the range, typed as in the date field (see Dates)."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption to(
+        QStringLiteral("to"),
+        QStringLiteral("Last day of the range, typed as in the date field (see Dates)."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption year(
+        QStringLiteral("year"),
+        QStringLiteral("Year of reports B and C: a ROC year under a ROC calendar, a western one "
+                       "otherwise."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption stores(
+        QStringLiteral("stores"),
+        QStringLiteral("Store codes separated by commas, in that order, or \"all\" for every "
+                       "store of every zone."),
+        QStringLiteral("LIST"));
+    const QCommandLineOption addFree(QStringLiteral("add-free"),
+                                     QStringLiteral("Tick \"總額含招待\" (totals with the free "
+                                                    "items)."));
+    const QCommandLineOption withHeadOffice(
+        QStringLiteral("with-head-office"),
+        QStringLiteral("Tick \"含總部\": report H lists the head office's own invoices first."));
+    const QCommandLineOption pdf(QStringLiteral("pdf"),
+                                 QStringLiteral("Write the document as PDF to FILE."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("Write the report's table as CSV to FILE."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption xlsx(
+        QStringLiteral("xlsx"),
+        QStringLiteral("Write the report's table as an .xlsx workbook to FILE (a copy of "
+                       "Report.xlsx in the program folder when there is one)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption csvEncoding(
+        QStringLiteral("csv-encoding"),
+        QStringLiteral("Encoding of the CSV file; ExportEncoding of the settings file by "
+                       "default, else big5."),
+        QStringLiteral("big5|utf-8"));
     parser.addOptions(
         {from, to, year, stores, addFree, withHeadOffice, pdf, csv, xlsx, csvEncoding});
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
     if (!parser.parse(QStringList {QStringLiteral("rzt0301")} + arguments))
         return parser.errorText();
+    if (parser.isSet(help)) {
+        options.helpText = parser.helpText();
+        return {};
+    }
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())

@@ -24,6 +24,8 @@ struct BatchOptions
     QString csv;
     QString xlsx;
     std::optional<TextEncoding> csvEncoding;
+    // With --help: the parser's text of the options above, and nothing else set.
+    QString helpText;
 };
 
 // Reads the options; answers an error text, or "" when they can be used.

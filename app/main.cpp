@@ -1,9 +1,12 @@
 // rzt0301: the head-office revenue reports.
 //
 //   rzt0301                 the desktop program
+//   rzt0301 --launch        the desktop program, with the hand-over done for the user
 //   rzt0301 report ID ...   one report in batch mode
 
 #include "BatchMode.h"
+#include "Launcher.h"
+#include "ProgramHelp.h"
 #include "reports/ReportCriteria.h"
 #include "rzt/Version.h"
 #include "shell/ErrorLog.h"
@@ -23,6 +26,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QTextStream>
 
 #include <cstdio>
@@ -106,7 +110,8 @@ int main(int argc, char *argv[])
 {
     // Before anything changes the working folder.
     rzt::makeEnvironmentPathsAbsolute();
-    const bool desktop = argc == 1;
+    const bool launch = argc == 2 && qstrcmp(argv[1], "--launch") == 0;
+    const bool desktop = argc == 1 || launch;
     const bool batch = argc > 1 && qstrcmp(argv[1], "report") == 0;
     // The batch mode draws its documents without a display.
     if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -114,8 +119,10 @@ int main(int argc, char *argv[])
     if (batch)
         rzt::quietenPlatformNotices();
     std::unique_ptr<QCoreApplication> application;
-    if (desktop)
+    if (desktop) {
         application = std::make_unique<QApplication>(argc, argv);
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/rzt0301-256.png")));
+    }
     else if (batch)
         application = std::make_unique<QGuiApplication>(argc, argv);
     else
@@ -128,20 +135,16 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << "rzt0301 " << rzt::version::text << Qt::endl;
         return Produced;
     }
-    const auto usage = [](QTextStream &stream) {
-        stream << "usage: rzt0301                  the desktop program" << Qt::endl
-               << "       rzt0301 report ID ...   one report in batch mode" << Qt::endl
-               << "       rzt0301 --version" << Qt::endl
-               << batchUsage() << Qt::endl;
-    };
     const bool help = args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
     if (help && (args.size() == 1 || batch)) {
-        QTextStream out(stdout);
-        usage(out);
+        QTextStream(stdout) << programHelp();
         return Produced;
     }
     if (!desktop && !batch) {
-        usage(err());
+        err() << "rzt0301: unknown argument \"" << args.value(0) << "\"" << Qt::endl
+              << "usage: rzt0301 [--launch] | rzt0301 report ID [OPTION]... | rzt0301 --version"
+              << Qt::endl
+              << "Try 'rzt0301 --help'." << Qt::endl;
         return UsageError;
     }
 
@@ -162,8 +165,16 @@ int main(int argc, char *argv[])
     // that cannot be taken at all is said, and ends the start.
     rzt::InstanceGuard guard(where.executableName);
     switch (guard.acquire()) {
-    case rzt::InstanceGuard::Outcome::Acquired:
-        return runDesktop(where);
+    case rzt::InstanceGuard::Outcome::Acquired: {
+        if (!launch)
+            return runDesktop(where);
+        rzt::launcher::Launch handOver;
+        if (const std::optional<int> ended = handOver.handOver())
+            return *ended;
+        const int status = runDesktop(where);
+        handOver.startEnded(status);
+        return status;
+    }
     case rzt::InstanceGuard::Outcome::AnotherCopyRuns:
         return Produced;
     case rzt::InstanceGuard::Outcome::Failed:

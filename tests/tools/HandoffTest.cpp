@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <cstdlib>
 #include <vector>
 
@@ -85,6 +86,42 @@ TEST_F(HandoffTest, WritesTheValuesThenRunsTheCommand)
     QFile file(settingsFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains(password.toUtf8()));
+}
+
+// --remember keeps the hand-over for the launcher (rzt0301 --launch): the
+// values it hands over at every start, but not the password, which stays
+// scrambled where the hand-over keeps it. Without it nothing is kept.
+TEST_F(HandoffTest, RemembersTheValuesForTheLauncherWithoutThePassword)
+{
+    const QString password = QStringLiteral("kept-apart");
+    const QString connection
+        = QStringLiteral("Provider=PostgreSQL;Data Source=h;Initial Catalog=qm;User ID=r");
+    rzt::test::ToolRun run = rzt::test::runTool(kHandoff, arguments(connection), environment(password));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(rzt::tools::rememberedHandoff(rzt::SettingsStore(settingsFile())));
+
+    run = rzt::test::runTool(kHandoff, arguments(connection) << QStringLiteral("--remember"),
+                             environment(password));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::optional<rzt::tools::HandoffValues> kept
+        = rzt::tools::rememberedHandoff(rzt::SettingsStore(settingsFile()));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->appId, QStringLiteral("AP9"));
+    EXPECT_EQ(kept->userId, QStringLiteral("U1"));
+    EXPECT_EQ(kept->groupId, QStringLiteral("G1"));
+    EXPECT_EQ(kept->menuConnection, QStringLiteral("Provider=SQLite;Data Source=/m.db"));
+    EXPECT_EQ(kept->headOfficeConnection, connection);
+    EXPECT_TRUE(kept->password.isEmpty());
+    EXPECT_EQ(storedPassword(), password);
+    QFile file(settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(password.toUtf8()));
+
+    // The start takes the hand-over; what the launcher keeps stays.
+    rzt::SettingsStore(settingsFile())
+        .take(QStringLiteral("SYS"), QStringLiteral("ID"),
+              {QStringLiteral("UserID"), QStringLiteral("GrpID"), QStringLiteral("IDMENUCNTSTR")});
+    ASSERT_TRUE(rzt::tools::rememberedHandoff(rzt::SettingsStore(settingsFile())));
 }
 
 // The command takes rzt-handoff's place (the same process: "$$" of the

@@ -84,4 +84,46 @@ void writeHandoff(SettingsStore &store, const HandoffValues &values)
         store.write(qm3, qm0301, QStringLiteral("chkTaxIsSales"), *values.taxIsSales);
 }
 
+namespace {
+
+const QString kLaunchApplication = QStringLiteral("RZT0301");
+const QString kLaunchSection = QStringLiteral("Launch");
+
+} // namespace
+
+void rememberHandoff(SettingsStore &store, const HandoffValues &values)
+{
+    // The head-office password is kept scrambled, apart, as the hand-over
+    // keeps it; the menu database's string is kept as the menu program
+    // hands it over.
+    if (takePassword(values.headOfficeConnection) != values.headOfficeConnection)
+        throw Failure(FailureCode::InvalidCall,
+                      QStringLiteral("The head-office connection string holds a password; it is "
+                                     "stored apart, scrambled."));
+    store.write(kLaunchApplication, kLaunchSection,
+                {{QStringLiteral("APID"), values.appId},
+                 {QStringLiteral("UserID"), values.userId},
+                 {QStringLiteral("GrpID"), values.groupId},
+                 {QStringLiteral("IDMENUCNTSTR"), values.menuConnection},
+                 {QStringLiteral("ADOCntStr"), values.headOfficeConnection}});
+}
+
+std::optional<HandoffValues> rememberedHandoff(const SettingsStore &store)
+{
+    const auto value = [&](const char *key) {
+        return store.read(kLaunchApplication, kLaunchSection, QString::fromLatin1(key));
+    };
+    HandoffValues values;
+    values.userId = value("UserID");
+    if (values.userId.isEmpty())
+        return std::nullopt;
+    values.appId = value("APID");
+    if (values.appId.isEmpty())
+        values.appId = QStringLiteral("QM3");
+    values.groupId = value("GrpID");
+    values.menuConnection = value("IDMENUCNTSTR");
+    values.headOfficeConnection = value("ADOCntStr");
+    return values;
+}
+
 } // namespace rzt::tools

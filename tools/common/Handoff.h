@@ -34,6 +34,14 @@ struct HandoffValues
 // (nothing is written then).
 void writeHandoff(SettingsStore &store, const HandoffValues &values);
 
+// The hand-over that the desktop entry's launcher ("rzt0301 --launch") does
+// for the user at every start, kept in the store under "RZT0301"/"Launch":
+// application id, user, group and the two connection strings; never a
+// password. rememberHandoff() writes it (Failure as writeHandoff);
+// rememberedHandoff() answers it, the password left empty, or nothing when none is kept.
+void rememberHandoff(SettingsStore &store, const HandoffValues &values);
+std::optional<HandoffValues> rememberedHandoff(const SettingsStore &store);
+
 // connectionString without its password keys ("Password", "PWD", "Jet
 // OLEDB:Database Password", ...), those of the string nested in "Extended
 // Properties" included. When password is given it receives the value of the

@@ -207,6 +207,9 @@ void DemoSuite::create()
     values.taxIsSales = QStringLiteral("N");
     SettingsStore store(m_options.settingsFile);
     writeHandoff(store, values);
+    // And for the desktop entry's launcher, which hands the user over anew
+    // at every start.
+    rememberHandoff(store, values);
 }
 
 void DemoSuite::writeSettingsFile() const

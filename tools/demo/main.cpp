@@ -18,6 +18,35 @@
 
 namespace {
 
+// What the help says beyond the options; the man page rzt-demo(1) is made
+// from it.
+QString demoHelpSections()
+{
+    return QStringLiteral(
+        "\nFiles:\n"
+        "  DIR/BIN/IDMSG.MDB        The message catalogue.\n"
+        "  DIR/DAT/IDPARAM.INI      The settings file (ROC dates, CC/MM/DD).\n"
+        "  DIR/DAT/QM35MENU.db      The menu database: the user DEMO and the rights.\n"
+        "  DIR/DAT/HQ.db            The head-office database (unless --postgres).\n"
+        "  DIR/DAT/STORE_*.db       One database per store; one newly opened store has none "
+        "yet.\n"
+        "  DIR/LOG/                 The logs of rzt0301.\n"
+        "  ~/.config/qm-suite/settings.ini  The settings store, with the hand-over of the user "
+        "DEMO (see --settings).\n"
+        "\nEnvironment:\n"
+        "  RZT_DB_PASSWORD   The PostgreSQL password of --postgres.\n"
+        "  RZT_SETTINGS_DIR  The folder of the settings store settings.ini.\n"
+        "\nExit status:\n"
+        "  0  The suite was made.\n"
+        "  1  It could not be made (the reason is on standard error).\n"
+        "  2  Usage error.\n"
+        "\nExamples:\n"
+        "  rzt-demo ~/demo\n"
+        "  RZT_PROGRAM_DIR=~/demo/BIN rzt0301 report F --stores all --pdf f.pdf\n"
+        "\n"
+        "  rzt-demo ~/demo --force --seed 7 --stores 40 --days 365\n");
+}
+
 int usageError(const QString &message)
 {
     QTextStream(stderr) << "rzt-demo: " << message << Qt::endl
@@ -48,7 +77,9 @@ int main(int argc, char *argv[])
         "a head-office database and one database per store, and writes the settings store as the "
         "suite's menu program does.\nWith --postgres the head-office data goes to PostgreSQL; its "
         "password comes from the string or from the environment variable RZT_DB_PASSWORD."));
-    parser.addHelpOption();
+    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help."));
+    parser.addOption(helpOption);
     parser.addPositionalArgument(QStringLiteral("DIR"),
                                  QStringLiteral("The suite folder to create."));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
@@ -76,8 +107,9 @@ int main(int argc, char *argv[])
                        "Catalog=rzt;User ID=rzt\"."),
         QStringLiteral("CNTSTR"));
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
-                                            QStringLiteral("The settings store file (default: %1).")
-                                                .arg(rzt::SettingsStore::defaultPath()),
+                                            QStringLiteral("The settings store file (default: "
+                                                           "settings.ini in $RZT_SETTINGS_DIR, "
+                                                           "else ~/.config/qm-suite)."),
                                             QStringLiteral("file"));
     const QCommandLineOption forceOption(
         QStringLiteral("force"), QStringLiteral("Replace the databases of an earlier run."));
@@ -85,8 +117,10 @@ int main(int argc, char *argv[])
                        postgresOption, settingsOption, forceOption});
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    if (parser.isSet(helpOption)) {
+        QTextStream(stdout) << parser.helpText() << demoHelpSections();
+        return 0;
+    }
     if (parser.positionalArguments().size() != 1)
         return usageError(QStringLiteral("Give one folder."));
 

@@ -35,6 +35,45 @@
 
 namespace {
 
+// What the help says beyond the options; the man page rzt-handoff(1) is
+// made from it.
+QString handoffHelpSections()
+{
+    return QStringLiteral(
+        "\nConnection strings (without the password):\n"
+        "  SQLite file:\n"
+        "    Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/qm-suite/DAT/HQ.db\n"
+        "  PostgreSQL through libpq:\n"
+        "    Provider=PostgreSQL;Data Source=db.example;Port=5432;Initial Catalog=qm;User "
+        "ID=report\n"
+        "  PostgreSQL through ODBC:\n"
+        "    Provider=MSDASQL;Extended Properties=\"Driver={PostgreSQL "
+        "Unicode};Server=db.example;Port=5432;Database=qm;Uid=report\"\n"
+        "  SQL Server through FreeTDS:\n"
+        "    Provider=SQLOLEDB;Data Source=sql.example;Initial Catalog=QM35;User ID=report\n"
+        "\nEnvironment:\n"
+        "  RZT_DB_PASSWORD   The head-office password; removed from the command's environment.\n"
+        "  RZT_SETTINGS_DIR  The folder of the settings store settings.ini.\n"
+        "  XDG_CONFIG_HOME   The settings store is $XDG_CONFIG_HOME/qm-suite/settings.ini "
+        "(default ~/.config).\n"
+        "\nFiles:\n"
+        "  ~/.config/qm-suite/settings.ini  The settings store (mode 0600, in a folder of mode "
+        "0700).\n"
+        "\nExit status:\n"
+        "  0      The store was written (without a command).\n"
+        "  1      The store could not be written.\n"
+        "  2      Usage error.\n"
+        "  126    The command could not be run.\n"
+        "  127    The command was not found.\n"
+        "  other  The command's own exit status, or 128 + N when signal N ended it.\n"
+        "\nExamples:\n"
+        "  rzt-handoff --user REPORT --group ADMIN --menu \"$MENU\" --connection \"$CONNECTION\" "
+        "--password-stdin -- rzt0301 report F --stores all --pdf f.pdf < password\n"
+        "\n"
+        "  rzt-handoff --remember --user CLERK --group ADMIN --menu \"$MENU\" --connection "
+        "\"$CONNECTION\" --password-stdin\n");
+}
+
 int usageError(const QString &message)
 {
     QTextStream(stderr) << "rzt-handoff: " << message << Qt::endl
@@ -62,14 +101,23 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Writes the settings store as the suite's menu program does, then runs the command "
-        "given after \"--\", if any.\nThe head-office password is read from the environment "
-        "variable RZT_DB_PASSWORD, from standard input with --password-stdin, or taken out of "
-        "the connection string; it is stored scrambled only."));
-    parser.addHelpOption();
+        "Writes the settings store as the suite's menu program does before it starts one of "
+        "the suite's programs (user, group, menu database, head-office connection), then runs "
+        "the command given after \"--\", if any, in its place.\nThe head-office password is "
+        "read from the environment variable RZT_DB_PASSWORD, from standard input with "
+        "--password-stdin, or taken out of the connection string; it is stored scrambled only, "
+        "never printed, and the command does not get RZT_DB_PASSWORD."));
+    parser.addPositionalArgument(QStringLiteral("-- command"),
+                                 QStringLiteral("The program to run after the hand-over, with its "
+                                                "arguments."),
+                                 QStringLiteral("[-- command [args...]]"));
+    const QCommandLineOption helpOption(QStringList {QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help."));
+    parser.addOption(helpOption);
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
-                                            QStringLiteral("The settings store file (default: %1).")
-                                                .arg(rzt::SettingsStore::defaultPath()),
+                                            QStringLiteral("The settings store file (default: "
+                                                           "settings.ini in $RZT_SETTINGS_DIR, "
+                                                           "else ~/.config/qm-suite)."),
                                             QStringLiteral("file"));
     const QCommandLineOption appIdOption(QStringLiteral("app-id"),
                                          QStringLiteral("Application id (default QM3)."),
@@ -96,13 +144,20 @@ int main(int argc, char *argv[])
     const QCommandLineOption taxIsSalesOption(QStringLiteral("tax-is-sales"),
                                               QStringLiteral("Report option chkTaxIsSales."),
                                               QStringLiteral("Y|N"));
+    const QCommandLineOption rememberOption(
+        QStringLiteral("remember"),
+        QStringLiteral("Also keep these values (never the password) for the desktop entry's "
+                       "launcher, \"rzt0301 --launch\", which then does the hand-over at every "
+                       "start."));
     parser.addOptions({settingsOption, appIdOption, userOption, groupOption, menuOption,
                        connectionOption, passwordStdinOption, freeAmt2Option, payType3Option,
-                       taxIsSalesOption});
+                       taxIsSalesOption, rememberOption});
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    if (parser.isSet(helpOption)) {
+        QTextStream(stdout) << parser.helpText() << handoffHelpSections();
+        return 0;
+    }
     if (!parser.positionalArguments().isEmpty())
         return usageError(
             QStringLiteral("Unexpected argument \"%1\"; put the command after \"--\".")
@@ -154,6 +209,8 @@ int main(int argc, char *argv[])
                                  : rzt::SettingsStore::defaultPath());
     try {
         rzt::tools::writeHandoff(store, values);
+        if (parser.isSet(rememberOption))
+            rzt::tools::rememberHandoff(store, values);
     } catch (const rzt::Failure &failure) {
         QTextStream(stderr) << "rzt-handoff: " << failure.description() << Qt::endl;
         return 1;
