@@ -18,8 +18,8 @@
 #include "shell/ProgramLocation.h"
 #include "shell/RunJournal.h"
 #include "shell/SafeFile.h"
-#include "shell/UserInterface.h"
 #include "shell/Text.h"
+#include "shell/UserInterface.h"
 #include "startup/ButtonHost.h"
 #include "startup/MessageCatalogue.h"
 #include "startup/ProgramParameters.h"
@@ -243,8 +243,7 @@ bool selectAllStores(reports::ReportCriteria &criteria)
 // in either form is refused here, naming the option and the forms it takes;
 // the field's own check then runs as in the window. Answers false when the
 // text is refused (its message is written).
-bool setDateField(const QString &option, const QString &given, const QString &label,
-                  QString &field)
+bool setDateField(const QString &option, const QString &given, const QString &label, QString &field)
 {
     QString text = given;
     if (const std::optional<QDate> iso = readDate(trimSpaces(given))) {
@@ -277,8 +276,8 @@ bool fillCriteria(const BatchOptions &options, const QDate &today,
             criteria.txtYear = yearText(first.year());
     }
     if (options.from
-        && !setDateField(QStringLiteral("from"), *options.from,
-                         QStringLiteral("txtDateB_Validate"), criteria.txtDateB))
+        && !setDateField(QStringLiteral("from"), *options.from, QStringLiteral("txtDateB_Validate"),
+                         criteria.txtDateB))
         return false;
     if (options.to
         && !setDateField(QStringLiteral("to"), *options.to, QStringLiteral("txtDateE_Validate"),
@@ -416,8 +415,9 @@ QString batchSynopsis()
 QString outputsText(const BatchOptions &options)
 {
     QStringList outputs;
-    for (const auto &[name, path] : {std::pair {"pdf", &options.pdf}, std::pair {"csv", &options.csv},
-                                     std::pair {"xlsx", &options.xlsx}}) {
+    for (const auto &[name, path] :
+         {std::pair {"pdf", &options.pdf}, std::pair {"csv", &options.csv},
+          std::pair {"xlsx", &options.xlsx}}) {
         if (!path->isEmpty())
             outputs << QStringLiteral("%1 %2").arg(QLatin1String(name), *path);
     }
@@ -461,9 +461,8 @@ QString activityLine(const BatchOptions &options, const reports::ReportCriteria 
              annual ? QStringLiteral("year %1").arg(criteria.txtYear)
                     : QStringLiteral("%1~%2").arg(criteria.txtDateB, criteria.txtDateE),
              options.stores && options.stores->isEmpty() ? QStringLiteral("all: ") : QString(),
-             stores.isEmpty() ? QStringLiteral("none") : stores.join(u','),
-             outputsText(options), QString::number(double(milliseconds) / 1000.0, 'f', 1),
-             outcomeText(status))
+             stores.isEmpty() ? QStringLiteral("none") : stores.join(u','), outputsText(options),
+             QString::number(double(milliseconds) / 1000.0, 'f', 1), outcomeText(status))
         .arg(status);
 }
 
@@ -551,23 +550,23 @@ int produceReport(const BatchOptions &options, const QDate &today,
 QString batchUsage()
 {
     return batchSynopsis()
-        + QStringLiteral(
-              "\n"
-              "  ID: A B C D E F G H QCARD MVP (any case)\n"
-              "  At least one of --pdf, --csv, --xlsx and --print is needed.\n\n")
+        + QStringLiteral("\n"
+                         "  ID: A B C D E F G H QCARD MVP (any case)\n"
+                         "  At least one of --pdf, --csv, --xlsx and --print is needed.\n\n")
         + batchOptionsHelp()
         + QStringLiteral(
-              "\nEnvironment:\n"
-              "  RZT_TODAY=YYYY-MM-DD  the day --period and --year this|last count from (tests,\n"
-              "                        reruns of a missed night); the system's date otherwise\n"
-              "  RZT_PRINT_TO_FILE=FILE  --print writes a PDF file instead of a print job (tests)\n"
-              "\nExit status: 0 produced, 2 usage error (also an unknown store code or printer\n"
-              "queue), 3 stopped at a check of the criteria, 4 the run failed (see the error\n"
-              "log), 5 start-up ended (connection, rights, no hand-over: see rzt-handoff),\n"
-              "6 written but some stores could not be read.\n"
-              "\nExample (cron, last month's report F of every store):\n"
-              "  rzt0301 report F --period last-month --stores all --pdf /srv/reports/f.pdf "
-              "--quiet");
+               "\nEnvironment:\n"
+               "  RZT_TODAY=YYYY-MM-DD  the day --period and --year this|last count from (tests,\n"
+               "                        reruns of a missed night); the system's date otherwise\n"
+               "  RZT_PRINT_TO_FILE=FILE  --print writes a PDF file instead of a print job "
+               "(tests)\n"
+               "\nExit status: 0 produced, 2 usage error (also an unknown store code or printer\n"
+               "queue), 3 stopped at a check of the criteria, 4 the run failed (see the error\n"
+               "log), 5 start-up ended (connection, rights, no hand-over: see rzt-handoff),\n"
+               "6 written but some stores could not be read.\n"
+               "\nExample (cron, last month's report F of every store):\n"
+               "  rzt0301 report F --period last-month --stores all --pdf /srv/reports/f.pdf "
+               "--quiet");
 }
 
 int runBatch(const QStringList &arguments, const ProgramLocation &where)

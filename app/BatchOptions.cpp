@@ -51,8 +51,9 @@ struct BatchParser
         QStringLiteral("Store codes separated by commas, exactly as the head office's store "
                        "table holds them, or \"all\" for every store of every listed zone."),
         QStringLiteral("LIST|all")};
-    const QCommandLineOption addFree {QStringLiteral("add-free"),
-                                      QStringLiteral("Ticks \"總額含招待\" (totals include complimentary sales).")};
+    const QCommandLineOption addFree {
+        QStringLiteral("add-free"),
+        QStringLiteral("Ticks \"總額含招待\" (totals include complimentary sales).")};
     const QCommandLineOption withHeadOffice {
         QStringLiteral("with-head-office"),
         QStringLiteral("Ticks \"含總部\" (invoice details include the head office).")};
@@ -83,8 +84,8 @@ struct BatchParser
     BatchParser()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({from, to, year, period, stores, addFree, withHeadOffice, pdf, csv,
-                           xlsx, csvEncoding, print, quiet});
+        parser.addOptions({from, to, year, period, stores, addFree, withHeadOffice, pdf, csv, xlsx,
+                           csvEncoding, print, quiet});
     }
 };
 
@@ -95,7 +96,8 @@ QStringList withPrintQueue(const QStringList &arguments)
     QStringList out;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        const bool bare = argument == QLatin1String("--print") || argument == QLatin1String("-print");
+        const bool bare
+            = argument == QLatin1String("--print") || argument == QLatin1String("-print");
         if (bare && (i + 1 == arguments.size() || arguments.at(i + 1).startsWith(u'-')))
             out << QStringLiteral("--print=");
         else
@@ -109,10 +111,10 @@ const struct
     const char *name;
     Period period;
 } kPeriods[] = {
-    {"today", Period::Today},           {"yesterday", Period::Yesterday},
-    {"this-week", Period::ThisWeek},    {"last-week", Period::LastWeek},
-    {"this-month", Period::ThisMonth},  {"last-month", Period::LastMonth},
-    {"this-year", Period::ThisYear},    {"last-year", Period::LastYear},
+    {"today", Period::Today},          {"yesterday", Period::Yesterday},
+    {"this-week", Period::ThisWeek},   {"last-week", Period::LastWeek},
+    {"this-month", Period::ThisMonth}, {"last-month", Period::LastMonth},
+    {"this-year", Period::ThisYear},   {"last-year", Period::LastYear},
 };
 
 QString periodNames()

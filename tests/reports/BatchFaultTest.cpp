@@ -114,7 +114,7 @@ TEST(BatchFaultTest, ServerStoppingMidReportFailsTheRunAndKeepsThePreviousOutput
         const BatchRun cut = suite.run(report(id, stores, csv));
         EXPECT_TRUE(relay.stopped());
         EXPECT_EQ(cut.exitCode, 4) << cut.err.toStdString();
-        EXPECT_FALSE(cut.saidOnStderr(QStringLiteral("wrote"))) << cut.err.toStdString();
+        EXPECT_FALSE(cut.saidOnStdout(QStringLiteral("wrote"))) << cut.out.toStdString();
         EXPECT_EQ(readAll(csv), previous);
         EXPECT_EQ(folderEntries(QFileInfo(csv).absolutePath()),
                   QStringList {QFileInfo(csv).fileName()});
@@ -185,7 +185,7 @@ TEST(BatchFaultTest, ServerStoppingWhileStoresAreOpenedFailsTheRun)
         const BatchRun cut = suite.run(report(id, codes.join(u','), csv));
         EXPECT_TRUE(relay.stopped());
         EXPECT_EQ(cut.exitCode, 4) << cut.err.toStdString();
-        EXPECT_FALSE(cut.saidOnStderr(QStringLiteral("wrote"))) << cut.err.toStdString();
+        EXPECT_FALSE(cut.saidOnStdout(QStringLiteral("wrote"))) << cut.out.toStdString();
         EXPECT_EQ(readAll(csv), previous);
         EXPECT_EQ(folderEntries(QFileInfo(csv).absolutePath()),
                   QStringList {QFileInfo(csv).fileName()});
@@ -231,7 +231,7 @@ TEST(BatchFaultTest, AFailureTheReportGoesOnAfterFailsTheRun)
         EXPECT_TRUE(
             failed.saidOnStderr(QStringLiteral("failure in %1").arg(QLatin1String(c.label))))
             << failed.err.toStdString();
-        EXPECT_FALSE(failed.saidOnStderr(QStringLiteral("wrote"))) << failed.err.toStdString();
+        EXPECT_FALSE(failed.saidOnStdout(QStringLiteral("wrote"))) << failed.out.toStdString();
         EXPECT_EQ(readAll(csv), previous);
     }
 }

@@ -254,7 +254,7 @@ TEST(StoreDatabasesTest, UnreachableStoresAreLeftOutAndNeverCreated)
         EXPECT_TRUE(h.saidOnStderr(QStringLiteral("store %1 left out").arg(QLatin1String(store))))
             << store << '\n'
             << h.err.toStdString();
-    EXPECT_TRUE(h.saidOnStderr(QStringLiteral("wrote ") + csv)) << h.err.toStdString();
+    EXPECT_TRUE(h.saidOnStdout(QStringLiteral("wrote ") + csv)) << h.out.toStdString();
     const QString log = stores.activityLog();
     // The retries are for servers: a file does not come back within them.
     EXPECT_FALSE(log.contains(QStringLiteral("Retry count"))) << log.toStdString();
@@ -493,12 +493,12 @@ TEST(InvoiceDetailChecksTest, ASplitWorkbookIsOneSetAndEachPartIsNamed)
 
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     for (int part = 0; part < 2; ++part) {
-        EXPECT_TRUE(run.saidOnStderr(QStringLiteral("wrote ") + previous[part]))
-            << run.err.toStdString();
+        EXPECT_TRUE(run.saidOnStdout(QStringLiteral("wrote ") + previous[part]))
+            << run.out.toStdString();
         EXPECT_TRUE(rzt::test::readAll(previous[part]).startsWith("PK"));
     }
-    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("removed ") + previous[2]))
-        << run.err.toStdString();
+    EXPECT_TRUE(run.saidOnStdout(QStringLiteral("removed ") + previous[2]))
+        << run.out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(previous[2]));
     EXPECT_FALSE(QFileInfo::exists(chosen));
 }
