@@ -322,9 +322,10 @@ bool findUnknownStores(const QStringList &codes, QStringList &unknown)
         const auto spelled = std::find_if(known.cbegin(), known.cend(), [&](const QString &id) {
             return id.compare(code, Qt::CaseInsensitive) == 0;
         });
-        unknown << (spelled == known.cend()
-                        ? code
-                        : QStringLiteral("%1 (the table has %2)").arg(code, *spelled));
+        // A code is the user's text: a line break in it stays on its line.
+        unknown << (spelled == known.cend() ? logLineText(code)
+                                            : QStringLiteral("%1 (the table has %2)")
+                                                  .arg(logLineText(code), logLineText(*spelled)));
     }
     return true;
 }
