@@ -1,8 +1,11 @@
 #include "BatchMode.h"
 #include "BatchOptions.h"
 
+#include "dates/DateForms.h"
+#include "db/Lookups.h"
 #include "dialogs/StoreSelection.h"
 #include "output/ExportFiles.h"
+#include "output/PageRenderer.h"
 #include "output/PreviewPresenter.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
@@ -15,8 +18,10 @@
 #include "shell/ProgramLocation.h"
 #include "shell/RunJournal.h"
 #include "shell/SafeFile.h"
+#include "shell/Text.h"
 #include "shell/UserInterface.h"
 #include "startup/ButtonHost.h"
+#include "startup/MessageCatalogue.h"
 #include "startup/ProgramParameters.h"
 #include "startup/RightsCheck.h"
 
@@ -25,6 +30,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QSet>
 
 #include <cstdio>
@@ -35,11 +42,26 @@ namespace rzt::batch {
 
 namespace {
 
-void say(const QString &text)
+void writeTo(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = QStringLiteral("rzt0301: %1\n").arg(text).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// What went wrong: on standard error, always.
+void say(const QString &text)
+{
+    writeTo(stderr, text);
+}
+
+// Lines that tell what a run that went well did: on standard output,
+// unless --quiet.
+bool quietSuccess = false;
+void tell(const QString &text)
+{
+    if (!quietSuccess)
+        writeTo(stdout, text);
 }
 
 // The console, plus a progress line while a report runs when standard error
@@ -54,24 +76,57 @@ public:
 
     void setReport(const QString &id) { m_report = id; }
 
+    // The status line's messages are held back to the end of the run: on
+    // standard output when it was produced (nothing with --quiet), on
+    // standard error when it was not. With --quiet boxes and dialogs are
+    // held too; without it they are written at once, on standard error.
+    void setQuiet()
+    {
+        m_quiet = true;
+        m_terminal = false; // no progress line either
+    }
+    void releaseHeld(bool produced)
+    {
+        std::FILE *stream = produced ? stdout : stderr;
+        if (!(produced && m_quiet)) {
+            for (const QByteArray &line : std::as_const(m_held))
+                std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
+            std::fflush(stream);
+        }
+        m_held.clear();
+    }
+
     MessageAnswer messageBox(const QString &text, const QString &title, MessageIcon icon,
                              MessageButtons buttons) override
     {
         clearProgress();
+        if (m_quiet) {
+            hold(title, text);
+            return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        }
         return ConsoleUserInterface::messageBox(text, title, icon, buttons);
     }
-    void statusMessage(const QString &text, int beeps) override
+    void statusMessage(const QString &text, int) override
     {
         clearProgress();
         // Emptying the status line says nothing on the console.
         if (!text.isEmpty())
-            ConsoleUserInterface::statusMessage(text, beeps);
+            hold(QString(), text);
     }
     bool messageDialog(const QString &text, const QString &title, bool onlyOk,
                        const QString &okCaption, const QString &cancelCaption) override
     {
         clearProgress();
+        if (m_quiet) {
+            hold(title, text);
+            return true;
+        }
         return ConsoleUserInterface::messageDialog(text, title, onlyOk, okCaption, cancelCaption);
+    }
+    void beep() override
+    {
+        if (!m_quiet)
+            ConsoleUserInterface::beep();
     }
     void reportProgress(int rows, int pages) override
     {
@@ -118,7 +173,19 @@ public:
     }
 
 private:
+    // The line the console would write.
+    void hold(const QString &title, const QString &text)
+    {
+        QString line = text;
+        line.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (!title.isEmpty())
+            line.prepend(title + QLatin1String(": "));
+        m_held << line.toUtf8() + '\n';
+    }
+
     bool m_terminal;
+    bool m_quiet = false;
+    QList<QByteArray> m_held;
     bool m_shown = false;
     QString m_report;
     QString m_step; // the store (and day) a report is at
@@ -171,28 +238,60 @@ bool selectAllStores(reports::ReportCriteria &criteria)
     });
 }
 
+// A date option's text as its field takes it: a YYYY-MM-DD date in the
+// suite's display form, any other text as it stands. A text that is no date
+// in either form is refused here, naming the option and the forms it takes;
+// the field's own check then runs as in the window. Answers false when the
+// text is refused (its message is written).
+bool setDateField(const QString &option, const QString &given, const QString &label, QString &field)
+{
+    QString text = given;
+    if (const std::optional<QDate> iso = readDate(trimSpaces(given))) {
+        text = DBDateDisp(*iso);
+    } else if (!given.trimmed().isEmpty() && DBDateSave(dateAddSep(given)).isEmpty()) {
+        const QDate example = batchToday();
+        say(QStringLiteral("--%1 \"%2\": %3 (YYYY-MM-DD as %4, or as the suite shows dates: %5)")
+                .arg(option, given, LocalMsg(QStringLiteral("ErrorDate")),
+                     example.toString(Qt::ISODate), DBDateDisp(example)));
+        return false;
+    }
+    if (!reports::ReportCriteria::checkDateField(text, label))
+        return false;
+    field = text;
+    return true;
+}
+
 // The criteria as the user would leave them in the window: the start
 // values, then each option's text through its field's check. Answers false
 // when a check refused a text (its message is written).
-bool fillCriteria(const BatchOptions &options, reports::ReportCriteria &criteria)
+bool fillCriteria(const BatchOptions &options, const QDate &today,
+                  reports::ReportCriteria &criteria)
 {
-    criteria.InitForm(QDate::currentDate());
-    if (options.from) {
-        QString text = *options.from;
-        if (!reports::ReportCriteria::checkDateField(text, QStringLiteral("txtDateB_Validate")))
-            return false;
-        criteria.txtDateB = text;
+    criteria.InitForm(today);
+    if (options.period) {
+        const auto [first, last] = periodDays(*options.period, today);
+        criteria.txtDateB = DBDateDisp(first);
+        criteria.txtDateE = DBDateDisp(last);
+        if (isYearPeriod(*options.period))
+            criteria.txtYear = yearText(first.year());
     }
-    if (options.to) {
-        QString text = *options.to;
-        if (!reports::ReportCriteria::checkDateField(text, QStringLiteral("txtDateE_Validate")))
-            return false;
-        criteria.txtDateE = text;
-    }
+    if (options.from
+        && !setDateField(QStringLiteral("from"), *options.from, QStringLiteral("txtDateB_Validate"),
+                         criteria.txtDateB))
+        return false;
+    if (options.to
+        && !setDateField(QStringLiteral("to"), *options.to, QStringLiteral("txtDateE_Validate"),
+                         criteria.txtDateE))
+        return false;
     if (options.year) {
-        if (!reports::ReportCriteria::checkYearField(*options.year))
+        QString text = *options.year;
+        if (text.trimmed().compare(QLatin1String("this"), Qt::CaseInsensitive) == 0)
+            text = yearText(today.year());
+        else if (text.trimmed().compare(QLatin1String("last"), Qt::CaseInsensitive) == 0)
+            text = yearText(today.year() - 1);
+        if (!reports::ReportCriteria::checkYearField(text))
             return false;
-        criteria.txtYear = *options.year;
+        criteria.txtYear = text;
     }
     criteria.clearStores();
     if (options.stores && options.stores->isEmpty()) {
@@ -205,6 +304,69 @@ bool fillCriteria(const BatchOptions &options, reports::ReportCriteria &criteria
     }
     criteria.chkAddFree = options.addFree;
     criteria.chkInvDetailWithRZT = options.withHeadOffice;
+    return true;
+}
+
+// The codes of --stores that the head office's store table does not hold,
+// compared exactly as the table holds them; a code that differs only in
+// case names the table's spelling. Answers false when the table cannot be
+// read (the failure is shown and logged).
+bool findUnknownStores(const QStringList &codes, QStringList &unknown)
+{
+    QStringList known;
+    if (!trap(QStringLiteral("rzt0301_Stores"), ShowErrMsg, [&] { known = storeIds(); }))
+        return false;
+    for (const QString &code : codes) {
+        if (known.contains(code))
+            continue;
+        const auto spelled = std::find_if(known.cbegin(), known.cend(), [&](const QString &id) {
+            return id.compare(code, Qt::CaseInsensitive) == 0;
+        });
+        // A code is the user's text: a line break in it stays on its line.
+        unknown << (spelled == known.cend() ? logLineText(code)
+                                            : QStringLiteral("%1 (the table has %2)")
+                                                  .arg(logLineText(code), logLineText(*spelled)));
+    }
+    return true;
+}
+
+// Why the queue --print names cannot take the document, or "".
+QString printQueueError(const QString &queue)
+{
+    if (qEnvironmentVariableIsSet("RZT_PRINT_TO_FILE"))
+        return {};
+    const QStringList queues = QPrinterInfo::availablePrinterNames();
+    const QString known = queues.isEmpty()
+        ? QStringLiteral("no printer queue is set up")
+        : QStringLiteral("queues: %1").arg(queues.join(QLatin1String(", ")));
+    if (queue.isEmpty() && QPrinterInfo::defaultPrinter().isNull())
+        return QStringLiteral("--print: there is no default printer queue; name one (%1)")
+            .arg(known);
+    if (!queue.isEmpty() && QPrinterInfo::printerInfo(queue).isNull())
+        return QStringLiteral("--print: there is no printer queue \"%1\" (%2)").arg(queue, known);
+    return {};
+}
+
+// Prints the document on the queue --print named, the report's title as
+// the job's name. $RZT_PRINT_TO_FILE, when set, names a PDF file the job
+// goes to instead (tests). Answers whether it was printed; a failure is
+// logged and shown.
+bool printDocument(const QString &queue, const output::ReportPreview &preview)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const QString toFile = qEnvironmentVariable("RZT_PRINT_TO_FILE");
+    if (!toFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(toFile);
+    } else {
+        printer.setPrinterName(queue.isEmpty() ? QPrinterInfo::defaultPrinterName() : queue);
+    }
+    printer.setDocName(preview.fvHeader);
+    if (!trap(QStringLiteral("rzt0301_Print"), ShowErrMsg,
+              [&] { output::PageRenderer::printPages(preview.document(), printer); }))
+        return false;
+    tell(QStringLiteral("printed \"%1\" on %2")
+             .arg(preview.fvHeader, toFile.isEmpty() ? printer.printerName() : toFile));
     return true;
 }
 
@@ -230,72 +392,105 @@ bool writeOutputs(const BatchOptions &options, const output::ReportPreview &prev
     if (!trap(QStringLiteral("rzt0301_SaveOutputs"), ShowErrMsg, [&] { outputs.commit(); }))
         return false;
     for (const QString &path : outputs.paths())
-        say(QStringLiteral("wrote %1").arg(path));
+        tell(QStringLiteral("wrote %1").arg(path));
     for (const QString &path : outputs.retired())
-        say(QStringLiteral("removed %1, a part of the previous workbooks").arg(path));
+        tell(QStringLiteral("removed %1, a part of the previous workbooks").arg(path));
     return true;
 }
 
 } // namespace
 
-QString batchUsage()
+namespace {
+
+QString batchSynopsis()
 {
     return QStringLiteral(
-        "usage: rzt0301 report ID [--from TEXT] [--to TEXT] [--year TEXT] [--stores LIST|all]\n"
-        "                         [--add-free] [--with-head-office]\n"
+        "usage: rzt0301 report ID [--from DATE] [--to DATE] [--period PERIOD] [--year YEAR]\n"
+        "                         [--stores LIST|all] [--add-free] [--with-head-office]\n"
         "                         [--pdf FILE] [--csv FILE] [--xlsx FILE] "
         "[--csv-encoding big5|utf-8]\n"
-        "  ID: A B C D E F G H QCARD MVP (any case)\n"
-        "  exit status: 0 produced, 2 usage error, 3 stopped at a\n"
-        "  check of the criteria, 4 the run failed (see the error log), 5 start-up ended,\n"
-        "  6 written but some stores could not be read");
+        "                         [--print [QUEUE]] [--quiet]");
 }
 
-int runBatch(const QStringList &arguments, const ProgramLocation &where)
+// The outputs of a run as its activity line names them.
+QString outputsText(const BatchOptions &options)
 {
-    BatchOptions options;
-    if (const QString error = parseBatchOptions(arguments, options); !error.isEmpty()) {
-        say(error);
-        std::fputs(qPrintable(batchUsage() + QLatin1Char('\n')), stderr);
-        return UsageError;
+    QStringList outputs;
+    for (const auto &[name, path] :
+         {std::pair {"pdf", &options.pdf}, std::pair {"csv", &options.csv},
+          std::pair {"xlsx", &options.xlsx}}) {
+        if (!path->isEmpty())
+            outputs << QStringLiteral("%1 %2").arg(QLatin1String(name), *path);
     }
+    if (options.printQueue)
+        outputs << QStringLiteral("print %1")
+                       .arg(options.printQueue->isEmpty() ? QStringLiteral("(default queue)")
+                                                          : *options.printQueue);
+    return outputs.join(QLatin1String(", "));
+}
+
+QString outcomeText(int status)
+{
+    switch (status) {
+    case Produced:
+        return QStringLiteral("produced");
+    case UsageError:
+        return QStringLiteral("usage error");
+    case StoppedAtCheck:
+        return QStringLiteral("stopped at a check");
+    case RunFailed:
+        return QStringLiteral("failed");
+    case StoresLeftOut:
+        return QStringLiteral("written without some stores");
+    default:
+        return QStringLiteral("ended");
+    }
+}
+
+// The activity log's line for one run: report, dates (the year for the
+// annual reports), stores, outputs, seconds and how it ended.
+QString activityLine(const BatchOptions &options, const reports::ReportCriteria &criteria,
+                     int status, qint64 milliseconds)
+{
+    const bool annual
+        = options.report == reports::ReportId::B || options.report == reports::ReportId::C;
+    QStringList stores;
+    for (int row = criteria.fgStore.fixedRowCount(); row < criteria.fgStore.rowCount(); ++row)
+        stores << criteria.fgStore.text(row, 0);
+    return QStringLiteral("batch report %1, %2, stores %3%4, %5, %6 s: %7 (exit %8)")
+        .arg(reports::reportIdText(options.report),
+             annual ? QStringLiteral("year %1").arg(criteria.txtYear)
+                    : QStringLiteral("%1~%2").arg(criteria.txtDateB, criteria.txtDateE),
+             options.stores && options.stores->isEmpty() ? QStringLiteral("all: ") : QString(),
+             stores.isEmpty() ? QStringLiteral("none") : stores.join(u','), outputsText(options),
+             QString::number(double(milliseconds) / 1000.0, 'f', 1), outcomeText(status))
+        .arg(status);
+}
+
+// The run after start-up: the criteria from the options, the report, its
+// outputs. Answers the exit status.
+int produceReport(const BatchOptions &options, const QDate &today,
+                  output::BatchPreviewPresenter &previews, reports::ReportCriteria &criteria)
+{
     const QString id = reports::reportIdText(options.report);
-
-    // A signal that ends the run removes the files being written; the
-    // previous outputs stay.
-    installInterruptionHandlers();
-
-    BatchUserInterface console;
-    console.setReport(id);
-    setUserInterface(&console);
-    output::BatchPreviewPresenter previews;
-    output::setPreviewPresenter(&previews);
-    struct Uninstall
-    {
-        ~Uninstall()
-        {
-            output::setPreviewPresenter(nullptr);
-            setUserInterface(nullptr);
-        }
-    } uninstall;
-
-    HiddenButtons hidden;
-    try {
-        startUp(where, hidden);
-    } catch (const ProgramEnd &end) {
-        return end.exitStatus();
-    }
-    if (hidden.isHidden(reports::reportButtonName(options.report))) {
-        say(QStringLiteral("group %1 may not run report %2").arg(globals().gGrpID, id));
-        return StartupEnded;
-    }
-
-    reports::ReportCriteria criteria;
-    if (!fillCriteria(options, criteria))
+    if (!fillCriteria(options, today, criteria))
         return StoppedAtCheck;
     if (options.report == reports::ReportId::QCard && !criteria.showsQCardReport()) {
         say(QStringLiteral("report QCARD is offered only where parameter CustApp is \"SP\""));
         return UsageError;
+    }
+    // A mistyped code would give a report of zeros for a store that is not
+    // there.
+    if (options.stores && !options.stores->isEmpty()) {
+        QStringList unknown;
+        if (!findUnknownStores(*options.stores, unknown))
+            return RunFailed;
+        if (!unknown.isEmpty()) {
+            say(QStringLiteral("--stores: not in the head office's store table: %1; codes are "
+                               "compared exactly as the table holds them")
+                    .arg(unknown.join(QLatin1String(", "))));
+            return UsageError;
+        }
     }
 
     RunJournal journal;
@@ -333,6 +528,11 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     if (!writeOutputs(options, preview,
                       blank ? output::ExportWindow::VSPBlank : output::ExportWindow::Print))
         return RunFailed;
+    // Printed once the files are in place: a job cannot be taken back.
+    if (options.printQueue && !printDocument(*options.printQueue, preview)) {
+        say(QStringLiteral("report %1 was not printed; see %2").arg(id, globals().gErrFile));
+        return RunFailed;
+    }
     if (stoppedAtStoreCheck)
         return StoppedAtCheck;
     if (!journal.storesLeftOut().isEmpty()) {
@@ -344,6 +544,81 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
         return StoresLeftOut;
     }
     return Produced;
+}
+
+} // namespace
+
+int runBatch(const QStringList &arguments, const ProgramLocation &where)
+{
+    BatchOptions options;
+    if (const QString error = parseBatchOptions(arguments, options); !error.isEmpty()) {
+        say(error);
+        std::fputs(qPrintable(batchSynopsis()
+                              + QStringLiteral("\n(rzt0301 report --help tells the options)\n")),
+                   stderr);
+        return UsageError;
+    }
+    const QDate today = batchToday();
+    if (!today.isValid()) {
+        say(QStringLiteral("RZT_TODAY \"%1\" is no date (YYYY-MM-DD)")
+                .arg(qEnvironmentVariable("RZT_TODAY")));
+        return UsageError;
+    }
+    if (options.printQueue) {
+        if (const QString error = printQueueError(*options.printQueue); !error.isEmpty()) {
+            say(error);
+            return UsageError;
+        }
+    }
+    const QString id = reports::reportIdText(options.report);
+    quietSuccess = options.quiet;
+
+    // A signal that ends the run removes the files being written; the
+    // previous outputs stay.
+    installInterruptionHandlers();
+
+    BatchUserInterface console;
+    console.setReport(id);
+    if (options.quiet)
+        console.setQuiet();
+    setUserInterface(&console);
+    output::BatchPreviewPresenter previews;
+    output::setPreviewPresenter(&previews);
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            output::setPreviewPresenter(nullptr);
+            setUserInterface(nullptr);
+        }
+    } uninstall;
+
+    // Without a hand-over the start-up would try an empty menu connection
+    // string; said at once instead.
+    if (!ChkDevMode() && !handOverWaiting()) {
+        say(missingHandOverText());
+        return StartupEnded;
+    }
+    HiddenButtons hidden;
+    try {
+        startUp(where, hidden);
+    } catch (const ProgramEnd &end) {
+        console.releaseHeld(false);
+        return end.exitStatus();
+    }
+    if (hidden.isHidden(reports::reportButtonName(options.report))) {
+        console.releaseHeld(false);
+        say(QStringLiteral("group %1 may not run report %2").arg(globals().gGrpID, id));
+        return StartupEnded;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    reports::ReportCriteria criteria;
+    const int status = produceReport(options, today, previews, criteria);
+    WriteLog(activityLine(options, criteria, status, clock.elapsed()));
+    console.releaseHeld(status == Produced);
+    return status;
 }
 
 } // namespace rzt::batch

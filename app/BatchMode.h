@@ -27,7 +27,4 @@ enum ExitStatus {
 // Answers the exit status.
 int runBatch(const QStringList &arguments, const ProgramLocation &where);
 
-// The usage text of the batch mode.
-QString batchUsage();
-
 } // namespace rzt::batch

@@ -104,8 +104,10 @@ QString programHelp()
                       "The dates of --from and --to are typed as in the date fields, in the "
                       "calendar of the settings file (key Calendar): 115/12/01, 1151201 or 951201 "
                       "for ROC dates, 2026/12/01 or 20261201 for western ones; 6, 7 or 8 bare "
-                      "digits get their separators. Left out, they are the first and last day of "
-                      "this month, and the year of --year is this year."),
+                      "digits get their separators. YYYY-MM-DD (2026-12-01) is taken whatever the "
+                      "calendar. --period gives both days relative to today instead. Left out, "
+                      "they are the first and last day of this month, and the year of --year is "
+                      "this year."),
                   QStringLiteral("  "))
         + QLatin1Char('\n');
     help += table(
@@ -116,7 +118,10 @@ QString programHelp()
          {"XDG_CONFIG_HOME", "The settings store is $XDG_CONFIG_HOME/qm-suite/settings.ini "
                              "(default ~/.config)."},
          {"XDG_RUNTIME_DIR", "The folder of the one-copy lock of the desktop program."},
-         {"RZT_STATEMENT_PLAN", "per-day: reports D and E run one statement per store and day."}});
+         {"RZT_STATEMENT_PLAN", "per-day: reports D and E run one statement per store and day."},
+         {"RZT_TODAY", "YYYY-MM-DD: the day --period and --year this|last count from (tests, "
+                       "reruns of a missed night); the system's date otherwise."},
+         {"RZT_PRINT_TO_FILE", "FILE: --print writes a PDF file instead of a print job (tests)."}});
     help += table(
         "Files",
         {{"/etc/qm-suite/suite.conf", "SuiteDir=FOLDER names the suite folder of the installed "
@@ -131,7 +136,8 @@ QString programHelp()
     help += table(
         "Exit status",
         {{"0", "The report was produced (the desktop program: it ended normally)."},
-         {"2", "Usage error."},
+         {"2", "Usage error: also no output named, a store code the store table does not "
+               "hold, an unknown print queue."},
          {"3", "The run stopped at a check of its criteria (the message is on standard error)."},
          {"4", "The run failed (see the error log), also when the report went on after a "
                "failed statement; no output is written."},
@@ -142,7 +148,9 @@ QString programHelp()
         "Examples:\n"
         "  rzt0301 report F --from 115/11/01 --to 115/11/30 --stores all --pdf f.pdf --xlsx f.xlsx\n"
         "\n"
-        "  RZT_PROGRAM_DIR=$HOME/demo/BIN rzt0301 report B --year 115 --stores S01,S03 --csv b.csv\n");
+        "  RZT_PROGRAM_DIR=$HOME/demo/BIN rzt0301 report B --year 115 --stores S01,S03 --csv b.csv\n"
+        "\n"
+        "  rzt0301 report F --period last-month --stores all --pdf /srv/reports/f.pdf --quiet\n");
     return help;
 }
 

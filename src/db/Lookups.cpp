@@ -68,4 +68,20 @@ bool getCodeDscp(const QString &codeType, const QString &code, QString &descript
     return found;
 }
 
+QStringList storeIds()
+{
+    QStringList ids;
+    db::Recordset rs = headOfficeConnection().execute(
+        QStringLiteral("SELECT StoreID From Store ORDER BY ListNo, StoreID"));
+    while (!rs.eof()) {
+        QString id = rs.text(QStringLiteral("StoreID"));
+        while (id.endsWith(u' '))
+            id.chop(1);
+        ids << id;
+        rs.moveNext();
+    }
+    rs.close();
+    return ids;
+}
+
 } // namespace rzt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace rzt {
 
@@ -19,5 +20,9 @@ bool getParamValue(const QString &id, QString &value);
 // box).
 bool getCodeDscp(const QString &codeType, const QString &code, QString &description,
                  QString *remark = nullptr);
+
+// Every StoreID of the head-office table Store, trailing blanks dropped
+// (fixed-width columns pad them), in the table's list order. Throws Failure.
+QStringList storeIds();
 
 } // namespace rzt

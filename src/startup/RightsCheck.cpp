@@ -57,6 +57,20 @@ QString developmentMenuConnectionString()
 
 } // namespace
 
+// The menu program, or rzt-handoff in its place, writes a hand-over before
+// every start, and a start uses it up. Without one there is nothing to
+// connect to, so nothing is tried.
+QString missingHandOverText()
+{
+    return QStringLiteral(
+        "找不到主選單的交接資料, 請由主選單或 rzt-handoff 啟動本程式, 程式停止執行!");
+}
+
+bool handOverWaiting()
+{
+    return !ReadSetting(kSys, kId, kMenuKey).trimmed().isEmpty();
+}
+
 bool SetRight(const QString &programName, QString &reason, ButtonHost *window)
 {
     GlobalSettings &g = globals();
@@ -85,6 +99,10 @@ bool SetRight(const QString &programName, QString &reason, ButtonHost *window)
             g.gIDMenuCntStr = handedOver.at(0);
             g.gGrpID = handedOver.at(1);
             g.gUserID = handedOver.at(2);
+            if (g.gIDMenuCntStr.trimmed().isEmpty()) {
+                reason = missingHandOverText();
+                return;
+            }
 
             if (!ConnectADO(g.gIDMenuCntStr, menu)) {
                 g.gMsg = IDMSG(QStringLiteral("Connect_IDMENU_Fail")) + QStringLiteral("\r\n")
@@ -137,7 +155,10 @@ void RequireRight(const QString &programName, ButtonHost *window)
     if (SetRight(programName, reason, window))
         return;
     GlobalSettings &g = globals();
-    g.gMsg = reason + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
+    // The missing hand-over's text already says that the program stops.
+    g.gMsg = reason == missingHandOverText()
+        ? reason
+        : reason + QStringLiteral("\r\n") + LocalMsg(QStringLiteral("ProgStopRun"));
     userInterface().messageBox(g.gMsg, kProgramTitle, MessageIcon::Error, MessageButtons::Ok);
     throw ProgramEnd(kStartupEndStatus);
 }

@@ -114,7 +114,7 @@ TEST(BatchFaultTest, ServerStoppingMidReportFailsTheRunAndKeepsThePreviousOutput
         const BatchRun cut = suite.run(report(id, stores, csv));
         EXPECT_TRUE(relay.stopped());
         EXPECT_EQ(cut.exitCode, 4) << cut.err.toStdString();
-        EXPECT_FALSE(cut.saidOnStderr(QStringLiteral("wrote"))) << cut.err.toStdString();
+        EXPECT_FALSE(cut.saidOnStdout(QStringLiteral("wrote"))) << cut.out.toStdString();
         EXPECT_EQ(readAll(csv), previous);
         EXPECT_EQ(folderEntries(QFileInfo(csv).absolutePath()),
                   QStringList {QFileInfo(csv).fileName()});
@@ -185,7 +185,7 @@ TEST(BatchFaultTest, ServerStoppingWhileStoresAreOpenedFailsTheRun)
         const BatchRun cut = suite.run(report(id, codes.join(u','), csv));
         EXPECT_TRUE(relay.stopped());
         EXPECT_EQ(cut.exitCode, 4) << cut.err.toStdString();
-        EXPECT_FALSE(cut.saidOnStderr(QStringLiteral("wrote"))) << cut.err.toStdString();
+        EXPECT_FALSE(cut.saidOnStdout(QStringLiteral("wrote"))) << cut.out.toStdString();
         EXPECT_EQ(readAll(csv), previous);
         EXPECT_EQ(folderEntries(QFileInfo(csv).absolutePath()),
                   QStringList {QFileInfo(csv).fileName()});
@@ -231,7 +231,7 @@ TEST(BatchFaultTest, AFailureTheReportGoesOnAfterFailsTheRun)
         EXPECT_TRUE(
             failed.saidOnStderr(QStringLiteral("failure in %1").arg(QLatin1String(c.label))))
             << failed.err.toStdString();
-        EXPECT_FALSE(failed.saidOnStderr(QStringLiteral("wrote"))) << failed.err.toStdString();
+        EXPECT_FALSE(failed.saidOnStdout(QStringLiteral("wrote"))) << failed.out.toStdString();
         EXPECT_EQ(readAll(csv), previous);
     }
 }
@@ -244,7 +244,8 @@ TEST(BatchFaultTest, AMissingHeadOfficeFileEndsTheStartUp)
     ASSERT_TRUE(suite.create());
     const QString headOffice = suite.path(QStringLiteral("suite/DAT/HQ.db"));
     ASSERT_TRUE(QFile::remove(headOffice));
-    const BatchRun run = suite.run(report("F", QStringLiteral("all"), QString()).mid(0, 7));
+    const BatchRun run
+        = suite.run(report("F", QStringLiteral("all"), suite.output(QStringLiteral("f.csv"))));
     EXPECT_EQ(run.exitCode, 5) << run.err.toStdString();
     EXPECT_TRUE(run.saidOnStderr(QStringLiteral("連線失敗!"))) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(headOffice));
@@ -263,7 +264,8 @@ TEST(BatchFaultTest, ALogFolderThatTakesNothingStillLetsTheMessageThrough)
     const QStringList arguments {QStringLiteral("F"),          QStringLiteral("--from"),
                                  QStringLiteral("2024/03/01"), QStringLiteral("--to"),
                                  QStringLiteral("2024/03/31"), QStringLiteral("--stores"),
-                                 QStringLiteral("all")};
+                                 QStringLiteral("all"),        QStringLiteral("--csv"),
+                                 suite.output(QStringLiteral("f.csv"))};
     const QString said = QStringLiteral("IDPARAM.INI is not used: it is not a text file");
 
     writeAll(ini, damaged);

@@ -120,7 +120,7 @@ TEST_F(BatchOutputTest, FileCutShortByAFullDiskKeepsThePreviousOneAndFailsTheRun
         const BatchRun cut = m_suite.run(report(option, target), size / 2);
 
         EXPECT_EQ(cut.exitCode, 4) << cut.err.toStdString();
-        EXPECT_FALSE(cut.saidOnStderr(QStringLiteral("wrote"))) << cut.err.toStdString();
+        EXPECT_FALSE(cut.saidOnStdout(QStringLiteral("wrote"))) << cut.out.toStdString();
         EXPECT_EQ(readAll(target), previous);
         EXPECT_EQ(outputFolder(), QStringList {QFileInfo(target).fileName()});
         EXPECT_TRUE(m_suite.errorLog().contains(target)) << m_suite.errorLog().toStdString();
@@ -229,7 +229,7 @@ TEST_F(BatchOutputTest, ThreeOutputsReplaceThePreviousSetTogetherOrNotAtAll)
         const BatchRun run = m_suite.run(threeOutputs());
 
         EXPECT_EQ(run.exitCode, 4) << run.err.toStdString();
-        EXPECT_FALSE(run.saidOnStderr(QStringLiteral("wrote"))) << run.err.toStdString();
+        EXPECT_FALSE(run.saidOnStdout(QStringLiteral("wrote"))) << run.out.toStdString();
         expectThePreviousSet();
         const QString logged = m_suite.errorLog().mid(logBefore.size());
         for (const QString &text : c.logged)
@@ -242,8 +242,8 @@ TEST_F(BatchOutputTest, ThreeOutputsReplaceThePreviousSetTogetherOrNotAtAll)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(outputFolder(), kNames);
     for (const QString &name : kNames)
-        EXPECT_TRUE(run.saidOnStderr(QStringLiteral("wrote ") + m_suite.output(name)))
-            << run.err.toStdString();
+        EXPECT_TRUE(run.saidOnStdout(QStringLiteral("wrote ") + m_suite.output(name)))
+            << run.out.toStdString();
     EXPECT_TRUE(readAll(m_suite.output(QStringLiteral("report.csv"))).contains("S1000"));
     EXPECT_TRUE(rzt::test::pdfText(m_suite.output(QStringLiteral("report.pdf")))
                     .contains(QStringLiteral("S1000")));

@@ -71,7 +71,8 @@ TEST(BatchStartTest, OneHandOverStartsOneProgram)
             start.start(QStringLiteral(RZT_EXECUTABLE),
                         {QStringLiteral("report"), QStringLiteral("F"), QStringLiteral("--from"),
                          QStringLiteral("2024/03/01"), QStringLiteral("--to"),
-                         QStringLiteral("2024/03/31")});
+                         QStringLiteral("2024/03/31"), QStringLiteral("--csv"),
+                         suite.output(QStringLiteral("f.csv"))});
             start.closeWriteChannel();
         }
         QList<int> statuses;

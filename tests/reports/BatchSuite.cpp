@@ -77,6 +77,13 @@ bool BatchRun::saidOnStderr(const QString &text) const
                        [&](const QString &line) { return line.contains(text); });
 }
 
+bool BatchRun::saidOnStdout(const QString &text) const
+{
+    const QStringList lines = out.split(QLatin1Char('\n'));
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&](const QString &line) { return line.contains(text); });
+}
+
 BatchSuite::BatchSuite()
 {
     QDir root(m_dir.path());
@@ -173,6 +180,15 @@ void BatchSuite::execute(const QString &statement, const QString &value) const
     return ::testing::AssertionSuccess();
 }
 
+void BatchSuite::useUpHandOver()
+{
+    writeAll(settingsFile(), m_settings);
+    SettingsStore(settingsFile())
+        .take(QStringLiteral("SYS"), QStringLiteral("ID"),
+              {QStringLiteral("IDMENUCNTSTR"), QStringLiteral("GrpID"), QStringLiteral("UserID")});
+    m_settings = readAll(settingsFile());
+}
+
 void BatchSuite::setReportOption(const QString &key, const QString &value)
 {
     writeAll(settingsFile(), m_settings);
@@ -265,6 +281,14 @@ QString BatchSuite::errorLog() const
     return QFile::exists(file) ? fromSystemCodepage(readAll(file)) : QString();
 }
 
+QStringList BatchSuite::activityLog() const
+{
+    const QString file = path(QStringLiteral("suite/LOG/rzt0301.LOG"));
+    if (!QFile::exists(file))
+        return {};
+    return fromSystemCodepage(readAll(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
 QString pdfText(const QString &file)
 {
     const ProcessResult text
@@ -272,6 +296,15 @@ QString pdfText(const QString &file)
                      {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")},
                      QProcessEnvironment::systemEnvironment());
     return text.exitCode == 0 ? text.out : QString();
+}
+
+QString pdfTitle(const QString &file)
+{
+    const ProcessResult info = runProcess(QStringLiteral("pdfinfo"), {file},
+                                          QProcessEnvironment::systemEnvironment());
+    const QRegularExpression title(QStringLiteral("^Title: *(.*)$"),
+                                   QRegularExpression::MultilineOption);
+    return info.exitCode == 0 ? title.match(info.out).captured(1).trimmed() : QString();
 }
 
 bool pdfIsLandscape(const QString &file)

@@ -25,6 +25,8 @@ struct BatchRun
 
     // Whether a line of standard error holds text.
     bool saidOnStderr(const QString &text) const;
+    // Whether a line of standard output holds text.
+    bool saidOnStdout(const QString &text) const;
 };
 
 // A demo suite folder of a test's own, made by rzt-demo, in which the test
@@ -71,6 +73,10 @@ public:
     // string and stored scrambled).
     ::testing::AssertionResult handOff(const QString &headOfficeConnection);
 
+    // Leaves the settings store as a start that used up the hand-over
+    // leaves it: no menu connection, user or group.
+    void useUpHandOver();
+
     // Sets one of the report options the menu program keeps for the
     // program in the settings store ("QM3"/"QM0301": chkFreeAmt2,
     // chkPayType3NI, chkTaxIsSales).
@@ -94,6 +100,8 @@ public:
 
     // The error log LOG/rzt0301.ERR, decoded; "" when there is none.
     QString errorLog() const;
+    // The lines of the activity log LOG/rzt0301.LOG, decoded.
+    QStringList activityLog() const;
 
     // The environment of the program's runs: the suite's program folder,
     // settings store and runtime folder.
@@ -112,6 +120,8 @@ private:
 
 // What pdftotext reads from a PDF file; "" when it cannot.
 QString pdfText(const QString &file);
+// The title of a PDF file (pdfinfo); "" when it has none or cannot be read.
+QString pdfTitle(const QString &file);
 // Whether the first page of a PDF file is wider than high (pdfinfo).
 bool pdfIsLandscape(const QString &file);
 

@@ -129,7 +129,7 @@ TEST(DepartmentSummaryTest, SeparatorsInStoreCodesAndDescriptionsKeepTheirColumn
     ASSERT_TRUE(suite.create());
     prepare(suite);
     QStringList renames;
-    for (const char *table : {"DSales", "ORDERSUM", "kptypesum", "prodrpt"})
+    for (const char *table : {"Store", "DSales", "ORDERSUM", "kptypesum", "prodrpt"})
         renames << QStringLiteral("update %1 set StoreID = 'S|1;#' where StoreID = 'S01'")
                        .arg(QLatin1String(table));
     renames << QStringLiteral("update xxCODE set Dscp = '麵|包' where Code = '10'")

@@ -117,6 +117,9 @@ TEST(DiscountStatisticsTest, SeparatorsInStoreCodesAndReasonsKeepTheirColumns)
     BatchSuite suite;
     ASSERT_TRUE(suite.create());
     suite.execute({
+        // Codes are taken only as the store table holds them.
+        QStringLiteral("insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) values "
+                       "('S|1;#', '分店', '01', 9, 'S|1;#')"),
         QStringLiteral("delete from OCHECK"),
         QStringLiteral("insert into OCHECK (StoreID, OPDate, CheckNo, Discount, CheckAmt, "
                        "CustTotal, Remark) values "

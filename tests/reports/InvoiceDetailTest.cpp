@@ -246,15 +246,15 @@ TEST(StoreDatabasesTest, UnreachableStoresAreLeftOutAndNeverCreated)
     const QString csv = suite.output(QStringLiteral("h.csv"));
     const BatchRun h = suite.run(QStringList {QStringLiteral("H")} + kMarch
                                  + QStringList {QStringLiteral("--stores"),
-                                                QStringLiteral("S03,S01,S04,S05,S09"),
+                                                QStringLiteral("S03,S01,S04,S05"),
                                                 QStringLiteral("--csv"), csv});
     ASSERT_EQ(h.exitCode, 6) << h.err.toStdString();
     EXPECT_EQ(suite.csvLines(csv), QStringList({kHeading, kTitles}) + kS01Lines);
-    for (const char *store : {"S03", "S04", "S05", "S09"})
+    for (const char *store : {"S03", "S04", "S05"})
         EXPECT_TRUE(h.saidOnStderr(QStringLiteral("store %1 left out").arg(QLatin1String(store))))
             << store << '\n'
             << h.err.toStdString();
-    EXPECT_TRUE(h.saidOnStderr(QStringLiteral("wrote ") + csv)) << h.err.toStdString();
+    EXPECT_TRUE(h.saidOnStdout(QStringLiteral("wrote ") + csv)) << h.out.toStdString();
     const QString log = stores.activityLog();
     // The retries are for servers: a file does not come back within them.
     EXPECT_FALSE(log.contains(QStringLiteral("Retry count"))) << log.toStdString();
@@ -262,9 +262,8 @@ TEST(StoreDatabasesTest, UnreachableStoresAreLeftOutAndNeverCreated)
         EXPECT_TRUE(log.contains(QStringLiteral("連接%1資料庫失敗").arg(u.store)))
             << u.what << '\n'
             << log.toStdString();
-    // A store code that is not in table Store.
-    EXPECT_TRUE(log.contains(QStringLiteral("該分店未建檔")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Where StoreID = 'S09'")));
+    // A store code that is not in table Store never gets this far: the
+    // batch mode refuses it before the run.
 
     const QString mvpCsv = suite.output(QStringLiteral("mvp.csv"));
     const BatchRun mvp = suite.run(QStringList {QStringLiteral("MVP")} + kMarch
@@ -306,15 +305,27 @@ TEST(StoreDatabasesTest, HostileCompanyNumbersAndStoreCodes)
         QStringLiteral("C01"),
         kStoreS01 + QStringList {kMvpTicket});
 
-    const QString forged = QStringLiteral("Q\r\n2026-01-01 00:00:00 => forged");
     const QString csv = suite.output(QStringLiteral("h.csv"));
     const BatchRun h = suite.run(QStringList {QStringLiteral("H")} + kMarch
                                  + QStringList {QStringLiteral("--stores"),
-                                                QStringLiteral("S07,S01,S08,") + forged,
+                                                QStringLiteral("S07,S01,S08"),
                                                 QStringLiteral("--csv"), csv});
     // The outputs are written; the stores left out are named (6).
     EXPECT_EQ(h.exitCode, 6) << h.err.toStdString();
     EXPECT_EQ(suite.csvLines(csv), QStringList({kHeading, kTitles}) + kS01Lines);
+
+    // A store code holding a line break is not in the store table: the run
+    // is refused, the code named on its one line, here and in the activity
+    // log's line of the run.
+    const QString forged = QStringLiteral("Q\r\n2026-01-01 00:00:00 => forged");
+    const BatchRun refused = suite.run(QStringList {QStringLiteral("H")} + kMarch
+                                       + QStringList {QStringLiteral("--stores"),
+                                                      QStringLiteral("S01,") + forged,
+                                                      QStringLiteral("--csv"), csv});
+    EXPECT_EQ(refused.exitCode, 2) << refused.err.toStdString();
+    EXPECT_TRUE(refused.saidOnStderr(QStringLiteral("Q\\r\\n2026-01-01 00:00:00 => forged")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(QLatin1String("\n2026-01-01"))) << refused.err.toStdString();
 
     const QString mvpCsv = suite.output(QStringLiteral("mvp.csv"));
     const BatchRun mvp = suite.run(QStringList {QStringLiteral("MVP")} + kMarch
@@ -328,8 +339,7 @@ TEST(StoreDatabasesTest, HostileCompanyNumbersAndStoreCodes)
     const QString log = stores.activityLog();
     EXPECT_TRUE(log.contains(QStringLiteral("連接S07資料庫失敗"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("連接S08資料庫失敗"))) << log.toStdString();
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("Where StoreID = 'Q\\r\\n2026-01-01 00:00:00 => forged'")))
+    EXPECT_TRUE(log.contains(QStringLiteral("stores S01,Q\\r\\n2026-01-01 00:00:00 => forged")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Retry count"))) << log.toStdString();
     static const QRegularExpression entry(
@@ -493,12 +503,12 @@ TEST(InvoiceDetailChecksTest, ASplitWorkbookIsOneSetAndEachPartIsNamed)
 
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     for (int part = 0; part < 2; ++part) {
-        EXPECT_TRUE(run.saidOnStderr(QStringLiteral("wrote ") + previous[part]))
-            << run.err.toStdString();
+        EXPECT_TRUE(run.saidOnStdout(QStringLiteral("wrote ") + previous[part]))
+            << run.out.toStdString();
         EXPECT_TRUE(rzt::test::readAll(previous[part]).startsWith("PK"));
     }
-    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("removed ") + previous[2]))
-        << run.err.toStdString();
+    EXPECT_TRUE(run.saidOnStdout(QStringLiteral("removed ") + previous[2]))
+        << run.out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(previous[2]));
     EXPECT_FALSE(QFileInfo::exists(chosen));
 }

@@ -74,7 +74,8 @@ TEST(MvpTicketTest, EveryStoreInCompanyNumberOrder)
     // Dates are checked as for every report of the frame.
     const BatchRun reversed
         = suite.run({QStringLiteral("MVP"), QStringLiteral("--from"), QStringLiteral("2024/03/02"),
-                     QStringLiteral("--to"), QStringLiteral("2024/03/01")});
+                     QStringLiteral("--to"), QStringLiteral("2024/03/01"), QStringLiteral("--csv"),
+                     csv});
     EXPECT_EQ(reversed.exitCode, 3);
     EXPECT_TRUE(reversed.saidOnStderr(QStringLiteral("日期輸入錯誤")))
         << reversed.err.toStdString();

@@ -276,6 +276,7 @@ TEST(RevenueSummaryTest, SeparatorsInDescriptionsAndStoreCodesKeepTheirColumns)
         + QStringList {
             QStringLiteral("update DSales set DeptAmt01 = 600, DeptAmt02 = 350, DeptAmt00 = 50"
                            " where StoreID = 'S01'"),
+            QStringLiteral("update Store set StoreID = 'S|1;#' where StoreID = 'S01'"),
             QStringLiteral("update DSales set StoreID = 'S|1;#' where StoreID = 'S01'"),
             QStringLiteral("update prodrpt set StoreID = 'S|1;#' where StoreID = 'S01'"),
             QStringLiteral("insert into xxCODE (CodeType, Code, Dscp) values "

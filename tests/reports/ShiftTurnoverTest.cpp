@@ -72,8 +72,8 @@ void expectTwoStores(BatchSuite &suite)
     const BatchRun run = report.run(QStringLiteral("95/03/01"), QStringLiteral("95/03/05"),
                                     {QStringLiteral("--stores"), QStringLiteral("S01,S02")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("開始列印...")));
-    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("列印完成")));
+    EXPECT_TRUE(run.saidOnStdout(QStringLiteral("開始列印...")));
+    EXPECT_TRUE(run.saidOnStdout(QStringLiteral("列印完成")));
     const QString heading = QStringLiteral("統計日期:95/03/01 - 95/03/05,,,,,,,,");
     EXPECT_EQ(report.lines(),
               (QStringList {
@@ -123,7 +123,8 @@ TEST(ShiftTurnoverTest, SeparatorsInShiftNamesAndStoreCodesKeepTheirColumns)
     prepare(suite);
     suite.execute({QStringLiteral("update shift set ShiftName = '早|班' where ShiftID = '1'"),
                    QStringLiteral("update shift set ShiftName = '午;班#' where ShiftID = '2'"),
-                   QStringLiteral("update possum set StoreID = 'S|1;#' where StoreID = 'S01'")});
+                   QStringLiteral("update possum set StoreID = 'S|1;#' where StoreID = 'S01'"),
+                   QStringLiteral("update Store set StoreID = 'S|1;#' where StoreID = 'S01'")});
     const ShiftTurnover report(suite);
     const BatchRun run = report.run(QStringLiteral("95/03/01"), QStringLiteral("95/03/03"),
                                     {QStringLiteral("--stores"), QStringLiteral("S|1;#")});
@@ -177,7 +178,7 @@ TEST(ShiftTurnoverTest, NoShiftStopsAndNoStoreGivesAnEmptyDocument)
     // No store: the title is the only export line; the run still completes.
     BatchRun run = report.run(QStringLiteral("95/03/01"), QStringLiteral("95/03/05"));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("列印完成")));
+    EXPECT_TRUE(run.saidOnStdout(QStringLiteral("列印完成")));
     EXPECT_EQ(report.lines(), QStringList {QStringLiteral("單店營業額統計表(班別),,,,,,,,")});
 
     suite.execute({QStringLiteral("delete from shift")});

@@ -169,4 +169,23 @@ TEST_F(RightsCheckTest, AnUnreachableMenuDatabaseIsShownWithoutItsPassword)
     EXPECT_FALSE(suite.activityLog().contains(QLatin1String("MenuSecret7")));
 }
 
+// No hand-over (none written, or used up by another start): nothing is
+// connected to, so nothing is retried and no driver error is logged; the
+// reason names rzt-handoff.
+TEST_F(RightsCheckTest, AMissingHandOverIsSaidWithoutConnecting)
+{
+    for (const char *key : {"IDMENUCNTSTR", "GrpID", "UserID"})
+        WriteSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QLatin1String(key), QString());
+    EXPECT_FALSE(handOverWaiting());
+    EXPECT_FALSE(SetRight(QStringLiteral("RZT0301"), reason, &window));
+    EXPECT_EQ(reason, missingHandOverText());
+    EXPECT_TRUE(reason.contains(QLatin1String("rzt-handoff")));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(suite.errorLog(), QString());
+    EXPECT_FALSE(suite.activityLog().contains(QLatin1String("Retry")));
+
+    handOver(QStringLiteral("U1"), QStringLiteral("G1"));
+    EXPECT_TRUE(handOverWaiting());
+}
+
 } // namespace
