@@ -119,10 +119,8 @@ int main(int argc, char *argv[])
     if (batch)
         rzt::quietenPlatformNotices();
     std::unique_ptr<QCoreApplication> application;
-    if (desktop) {
+    if (desktop)
         application = std::make_unique<QApplication>(argc, argv);
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/rzt0301-256.png")));
-    }
     else if (batch)
         application = std::make_unique<QGuiApplication>(argc, argv);
     else
@@ -166,6 +164,8 @@ int main(int argc, char *argv[])
     rzt::InstanceGuard guard(where.executableName);
     switch (guard.acquire()) {
     case rzt::InstanceGuard::Outcome::Acquired: {
+        // The icon of every window of the program, the desktop entry's.
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/rzt0301-256.png")));
         if (!launch)
             return runDesktop(where);
         rzt::launcher::Launch handOver;
