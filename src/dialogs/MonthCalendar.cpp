@@ -43,6 +43,11 @@ void MonthCalendar::setGridSize(int widthTwips, int heightTwips)
     m_gridHeight = heightTwips;
 }
 
+void MonthCalendar::setCurrentCell(int row, int column)
+{
+    m_current.setCell(m_grid, row, column);
+}
+
 void MonthCalendar::DoCalendar(const QDate &date)
 {
     trap(QStringLiteral("DoCalendar"), ShowErrMsg, [&] { draw(date); });
@@ -73,6 +78,7 @@ void MonthCalendar::draw(const QDate &date)
     } hold(m_grid);
 
     m_grid.setRowCount(m_grid.fixedRowCount());
+    m_current.clear();
     m_grid.setRowCount(1 + kWeekRows);
     m_grid.setColumnTitles(WeekdayTitles);
     m_monthTag = formatDate(date, QStringLiteral("yyyy/mm"));
@@ -96,12 +102,12 @@ void MonthCalendar::draw(const QDate &date)
 
     m_weekRowsSized = lastRow == kWeekRows ? kWeekRows : kWeekRows - 1;
     for (int column = 0; column < kDaysPerWeek; ++column)
-        m_grid.setColumnWidth(column, m_gridWidth / kDaysPerWeek);
-    const int weekHeight = qMax(0, m_gridHeight - m_grid.rowHeight(0)) / m_weekRowsSized;
+        m_sizes.setColumnWidth(column, m_gridWidth / kDaysPerWeek);
+    const int weekHeight = qMax(0, m_gridHeight - m_sizes.rowHeight(0)) / m_weekRowsSized;
     for (int row = 1; row <= kWeekRows; ++row)
-        m_grid.setRowHeight(row, weekHeight);
+        m_sizes.setRowHeight(row, weekHeight);
 
-    m_grid.setCurrentCell(markedRow, markedColumn);
+    m_current.setCell(m_grid, markedRow, markedColumn);
 }
 
 void MonthCalendar::nextMonth()
@@ -127,7 +133,7 @@ QString MonthCalendar::clickCell(int row, int column)
 {
     QString picked;
     trap(QStringLiteral("fgCal_Click"), ShowErrMsg, [&] {
-        m_grid.fireClick(row, column);
+        m_current.setCell(m_grid, row, column);
         picked = pickCurrent();
     });
     return picked;
@@ -135,8 +141,8 @@ QString MonthCalendar::clickCell(int row, int column)
 
 QString MonthCalendar::pickCurrent()
 {
-    const int row = m_grid.currentRow();
-    const int column = m_grid.currentColumn();
+    const int row = m_current.row();
+    const int column = m_current.column();
     if (row < m_grid.fixedRowCount() || column < 0)
         return {};
     const QString day = m_grid.text(row, column);

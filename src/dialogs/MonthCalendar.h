@@ -1,6 +1,8 @@
 #pragma once
 
 #include "shell/Grid.h"
+#include "shell/GridCursor.h"
+#include "shell/GridSizes.h"
 
 #include <QDate>
 #include <QString>
@@ -31,6 +33,19 @@ public:
 
     Grid &grid() { return m_grid; }
     const Grid &grid() const { return m_grid; }
+
+    // The cell the window shows as current: the marked day after a draw,
+    // then wherever the user's keys and clicks move it. Outside the grid
+    // throws Failure (SubscriptOutOfRange); -1 is none.
+    const GridCursor &current() const { return m_current; }
+    void setCurrentCell(int row, int column);
+    void clearCurrent() { m_current.clear(); }
+
+    // The sizes of the grid's columns and rows: every draw shares the grid
+    // size out among the columns and the week rows below row 0, whose
+    // height the window sets.
+    GridSizes &sizes() { return m_sizes; }
+    const GridSizes &sizes() const { return m_sizes; }
 
     // The month shown, "YYYY/MM" (2006/05); empty before the first draw.
     const QString &monthTag() const { return m_monthTag; }
@@ -91,6 +106,8 @@ private:
     void shiftMonths(int months);
 
     Grid m_grid;
+    GridSizes m_sizes {m_grid};
+    GridCursor m_current;
     QString m_monthTag;
     QString m_title;
     QDate m_reference;

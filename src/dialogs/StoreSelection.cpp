@@ -12,17 +12,12 @@
 
 namespace rzt::dialogs {
 
-StoreSelection::StoreSelection()
-{
-    m_list.setClickHandler([this](int, int) { listClicked(); });
-}
-
 void StoreSelection::load()
 {
     trap(QStringLiteral("fmStoreDisp_Form_Load"), ShowErrMsg, [&] {
         m_list.setRowCount(m_list.fixedRowCount());
         m_list.setColumnTitles(QStringLiteral("區域別|店代號"));
-        m_list.autoSizeColumns();
+        m_sizes.autoSizeColumns();
     });
 }
 
@@ -42,8 +37,7 @@ void StoreSelection::StoreDisp()
         [&] {
             m_list.setUpdatesEnabled(false);
             m_list.setRowCount(m_list.fixedRowCount());
-            m_list.setCurrentRow(-1);
-            m_list.setCurrentColumn(-1);
+            m_current.clear();
 
             db::Connection &cnn = headOfficeConnection();
             // The zones are read to the end before the stores of the first
@@ -80,7 +74,7 @@ void StoreSelection::StoreDisp()
                 }
                 stores.close();
             }
-            m_list.autoSizeColumns();
+            m_sizes.autoSizeColumns();
         },
         [&] { zones.close(); }, [&] { stores.close(); }, [&] { m_list.setUpdatesEnabled(true); });
 }
@@ -102,12 +96,28 @@ void StoreSelection::setMarked(int row, bool marked)
                              marked ? std::optional<int>(MarkColour) : std::nullopt);
 }
 
+void StoreSelection::setCurrentCell(int row, int column)
+{
+    m_current.setCell(m_list, row, column);
+}
+
+void StoreSelection::setCurrentRow(int row)
+{
+    m_current.setRow(m_list, row);
+}
+
+void StoreSelection::listClicked(int row, int column)
+{
+    setCurrentCell(row, column);
+    listClicked();
+}
+
 void StoreSelection::listClicked()
 {
     trap(QStringLiteral("fmStoreDisp_fgList_Click"), ShowErrMsg, [&] {
         if (m_mode != SelectStoreMode)
             return;
-        const int row = m_list.currentRow();
+        const int row = m_current.row();
         if (row < 1)
             return;
         if (isZoneRow(row)) {
@@ -137,7 +147,7 @@ bool StoreSelection::okClicked()
 {
     bool hide = false;
     trap(QStringLiteral("fmStoreDisp_cmdOK_Click"), ShowErrMsg, [&] {
-        const int row = m_list.currentRow();
+        const int row = m_current.row();
         if (row < 1)
             hide = m_selectAll;
         else

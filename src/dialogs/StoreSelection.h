@@ -1,6 +1,8 @@
 #pragma once
 
 #include "shell/Grid.h"
+#include "shell/GridCursor.h"
+#include "shell/GridSizes.h"
 
 #include <QString>
 
@@ -36,11 +38,20 @@ public:
     // The mode the program always opens the dialog in.
     static inline const QString SelectStoreMode = QStringLiteral("SelectStore");
 
-    StoreSelection();
+    StoreSelection() = default;
     Q_DISABLE_COPY_MOVE(StoreSelection)
 
     rzt::Grid &list() { return m_list; }
     const rzt::Grid &list() const { return m_list; }
+
+    // The list's current cell, which the clicks and "確定" act on. The
+    // window keeps it in step with its view. Outside the list throws
+    // Failure (SubscriptOutOfRange); -1 is no row.
+    const rzt::GridCursor &current() const { return m_current; }
+    void setCurrentCell(int row, int column);
+    void setCurrentRow(int row);
+    // The list's column widths, sized to the texts by load() and StoreDisp().
+    const rzt::GridSizes &sizes() const { return m_sizes; }
 
     // The load step, run once when the dialog is created: the list's two
     // columns and their titles.
@@ -54,10 +65,13 @@ public:
     // then by id. No row is current afterwards; the zones are unfolded.
     void StoreDisp();
 
-    // A click on the list (the grid's click notice calls it): acts on the
-    // current row. A zone row folds or unfolds its stores; a store row
-    // toggles its mark and sets the done flag to "Y".
+    // A click on the list: acts on the current row. A zone row folds or
+    // unfolds its stores; a store row toggles its mark and sets the done
+    // flag to "Y".
     void listClicked();
+    // A click on a cell: the cell becomes current (outside the list that
+    // throws), then the click acts as above.
+    void listClicked(int row, int column);
     // The check box "選擇所有的分店" was clicked and is now checked or not.
     void selectAllClicked(bool checked);
     // "確定" was pressed. Answers true when the dialog is to be hidden.
@@ -93,6 +107,8 @@ private:
     void setMarked(int row, bool marked);
 
     rzt::Grid m_list;
+    rzt::GridSizes m_sizes {m_list};
+    rzt::GridCursor m_current;
     QString m_mode;
     QString m_doneFlag;
     bool m_selectAll = false;

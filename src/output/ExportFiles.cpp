@@ -164,7 +164,7 @@ bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosen
         return false;
     bool written = false;
     trap(label(window, "cmdSaveDoc_Click"), ShowErrMsg, [&] {
-        grid.saveCsv(chosenName, encoding ? *encoding : csvExportEncoding(), into);
+        saveCsv(grid, chosenName, encoding ? *encoding : csvExportEncoding(), into);
         written = true;
         if (window == ExportWindow::VSPBlank)
             resetCurrentFolder();

@@ -59,11 +59,7 @@ bool LoadFG(Grid &table, const QString &pvSQL, bool append)
             }
             loaded = true;
         },
-        [&] { rs.close(); }, [&] { table.setUpdatesEnabled(true); },
-        [&] {
-            if (table.rowCount() > 1)
-                table.setCurrentRow(1);
-        });
+        [&] { rs.close(); }, [&] { table.setUpdatesEnabled(true); });
     return loaded;
 }
 

@@ -15,8 +15,9 @@ namespace rzt::reports {
 // column count to its number of fields; an empty one leaves it alone. Date
 // fields are shown in the display form (DBDateDisp), except those named
 // FILEDATE or UPDDATE (any case), which keep their own text; NULL gives an
-// empty cell. Row 1 becomes the current row when the table has more than
-// one row afterwards. Drawing is held back during the load.
+// empty cell. Drawing is held back during the load. A work table is never
+// shown, so the load leaves no current row on it: the grid keeps cells only,
+// and a current cell belongs to a view.
 //
 // True when at least one row was loaded. A failure follows the failure rule
 // under "LoadFG", a line break and "pvSQL:" with the statement (warning box

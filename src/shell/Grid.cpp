@@ -1,7 +1,6 @@
 #include "shell/Grid.h"
 
 #include "shell/Failure.h"
-#include "shell/SafeFile.h"
 
 #include <QStringList>
 
@@ -9,60 +8,6 @@
 #include <utility>
 
 namespace rzt {
-
-namespace {
-
-constexpr int kNarrowCharWidth = 120;
-constexpr int kWideCharWidth = 240;
-constexpr int kAutoSizeMargin = 120;
-
-// Characters that East Asian fonts draw at twice the width of a Latin
-// letter: Hangul, CJK symbols and ideographs, kana, Yi, full-width forms.
-bool isWide(char32_t c)
-{
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E)
-        || (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF)
-        || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF)
-        || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF)
-        || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
-        || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-// The estimated width of the longest line of text, in twips.
-int textWidth(const QString &text)
-{
-    int widest = 0;
-    int line = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
-            line = 0;
-            continue;
-        }
-        char32_t c = ch.unicode();
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(ch, text.at(i + 1));
-            ++i;
-        }
-        line += isWide(c) ? kWideCharWidth : kNarrowCharWidth;
-        widest = std::max(widest, line);
-    }
-    return widest;
-}
-
-QString csvField(const QString &text)
-{
-    static const QString special = QStringLiteral(",\"\r\n");
-    const bool needsQuotes
-        = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return special.contains(c); });
-    if (!needsQuotes)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-} // namespace
 
 Grid::Grid()
     : Grid(1, 1, 1)
@@ -103,10 +48,6 @@ void Grid::setRowCount(int rows)
     m_texts.truncate(rows);
     m_rows.resize(static_cast<size_t>(rows));
     notify({GridChange::Kind::RowsRemoved, rows, old - 1});
-    if (m_currentRow >= rows) {
-        m_currentRow = -1;
-        notify({GridChange::Kind::CurrentChanged});
-    }
     if (m_fixedRows > rows) {
         m_fixedRows = rows;
         notifyLayoutChanged();
@@ -131,10 +72,6 @@ void Grid::setColumnCount(int columns)
         return;
     }
     notify({GridChange::Kind::ColumnsRemoved, -1, -1, columns, old - 1});
-    if (m_currentColumn >= columns) {
-        m_currentColumn = -1;
-        notify({GridChange::Kind::CurrentChanged});
-    }
 }
 
 void Grid::setFixedRowCount(int rows)
@@ -189,10 +126,6 @@ void Grid::insertRow(int row, const QString &line)
     m_rows.insert(m_rows.begin() + row, Row());
     m_hiddenValid = false;
     notify({GridChange::Kind::RowsInserted, row, row});
-    if (m_currentRow >= row) {
-        ++m_currentRow;
-        notify({GridChange::Kind::CurrentChanged});
-    }
 }
 
 int Grid::findRow(const QString &text, int column, int fromRow) const
@@ -210,7 +143,7 @@ int Grid::findRow(const QString &text, int column, int fromRow) const
     return -1;
 }
 
-// --- Column titles and layout -----------------------------------------------
+// --- Column titles -----------------------------------------------
 
 void Grid::setColumnTitles(const QString &titles)
 {
@@ -240,87 +173,6 @@ Qt::Alignment Grid::columnAlignment(int column) const
 {
     checkColumn(column);
     return m_columns[static_cast<size_t>(column)].alignment;
-}
-
-int Grid::columnWidth(int column) const
-{
-    checkColumn(column);
-    return m_columns[static_cast<size_t>(column)].width;
-}
-
-void Grid::setColumnWidth(int column, int twips)
-{
-    checkColumn(column);
-    checkNotNegative(twips, "column width");
-    m_columns[static_cast<size_t>(column)].width = twips;
-    notifyLayoutChanged();
-}
-
-int Grid::rowHeight(int row) const
-{
-    checkRow(row);
-    return m_rows[static_cast<size_t>(row)].height;
-}
-
-void Grid::setRowHeight(int row, int twips)
-{
-    checkRow(row);
-    checkNotNegative(twips, "row height");
-    m_rows[static_cast<size_t>(row)].height = twips;
-    notifyLayoutChanged();
-}
-
-void Grid::autoSizeColumns()
-{
-    if (columnCount() > 0)
-        autoSizeColumns(0, columnCount() - 1);
-}
-
-void Grid::autoSizeColumns(int firstColumn, int lastColumn)
-{
-    checkColumn(firstColumn);
-    checkColumn(lastColumn);
-    if (firstColumn > lastColumn)
-        std::swap(firstColumn, lastColumn);
-    for (int column = firstColumn; column <= lastColumn; ++column) {
-        int widest = 0;
-        for (int row = 0; row < rowCount(); ++row)
-            widest = std::max(widest, textWidth(m_texts.text(row, column)));
-        m_columns[static_cast<size_t>(column)].width = widest + kAutoSizeMargin;
-    }
-    notifyLayoutChanged();
-}
-
-// --- Current cell -------------------------------------------------------------
-
-void Grid::setCurrentRow(int row)
-{
-    if (row != -1)
-        checkRow(row);
-    if (row == m_currentRow)
-        return;
-    m_currentRow = row;
-    notify({GridChange::Kind::CurrentChanged});
-}
-
-void Grid::setCurrentColumn(int column)
-{
-    if (column != -1)
-        checkColumn(column);
-    if (column == m_currentColumn)
-        return;
-    m_currentColumn = column;
-    notify({GridChange::Kind::CurrentChanged});
-}
-
-void Grid::setCurrentCell(int row, int column)
-{
-    checkCell(row, column);
-    if (row == m_currentRow && column == m_currentColumn)
-        return;
-    m_currentRow = row;
-    m_currentColumn = column;
-    notify({GridChange::Kind::CurrentChanged});
 }
 
 // --- Row marks and colours ----------------------------------------------------
@@ -486,40 +338,6 @@ void Grid::setChangeHandler(ChangeHandler handler)
     m_changeHandler = std::move(handler);
 }
 
-void Grid::setClickHandler(ClickHandler handler)
-{
-    m_clickHandler = std::move(handler);
-}
-
-void Grid::setKeyPressHandler(KeyPressHandler handler)
-{
-    m_keyPressHandler = std::move(handler);
-}
-
-void Grid::setFourNumberHandler(FourNumberHandler handler)
-{
-    m_fourNumberHandler = std::move(handler);
-}
-
-void Grid::fireClick(int row, int column)
-{
-    setCurrentCell(row, column);
-    if (m_clickHandler)
-        m_clickHandler(row, column);
-}
-
-void Grid::fireKeyPress(int key)
-{
-    if (m_keyPressHandler)
-        m_keyPressHandler(key);
-}
-
-void Grid::fireFourNumbers(int first, int second, int third, int fourth)
-{
-    if (m_fourNumberHandler)
-        m_fourNumberHandler(first, second, third, fourth);
-}
-
 void Grid::notify(const GridChange &change)
 {
     if (!m_updatesEnabled) {
@@ -538,50 +356,6 @@ void Grid::notifyRowsChanged(int firstRow, int lastRow)
 void Grid::notifyLayoutChanged()
 {
     notify({GridChange::Kind::LayoutChanged});
-}
-
-// --- Saving -----------------------------------------------------------------------
-
-void Grid::appendCsvLine(QString &csv, int row) const
-{
-    for (int column = 0; column < columnCount(); ++column) {
-        if (column > 0)
-            csv += QLatin1Char(',');
-        csv += csvField(m_texts.text(row, column));
-    }
-    csv += QLatin1String("\r\n");
-}
-
-QString Grid::toCsv() const
-{
-    QString csv;
-    for (int row = 0; row < rowCount(); ++row)
-        appendCsvLine(csv, row);
-    return csv;
-}
-
-void Grid::saveCsv(const QString &path, TextEncoding encoding, ReplacementSet *into) const
-{
-    // Written in pieces of whole lines, so that a large grid is never held a
-    // second time as one text; a line's encoding does not depend on the
-    // lines around it.
-    constexpr qsizetype kPieceSize = 64 * 1024;
-    ReplacementSet own;
-    ReplacementSet &set = into ? *into : own;
-    ReplacementFile &file = set.add(path);
-    file.create();
-    QString piece;
-    for (int row = 0; row < rowCount(); ++row) {
-        appendCsvLine(piece, row);
-        if (piece.size() >= kPieceSize) {
-            file.write(encodeText(piece, encoding));
-            piece.resize(0);
-        }
-    }
-    file.write(encodeText(piece, encoding));
-    file.finish();
-    if (!into)
-        own.commit();
 }
 
 // --- Checks -------------------------------------------------------------------------

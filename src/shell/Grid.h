@@ -1,6 +1,5 @@
 #pragma once
 
-#include "shell/Codepage.h"
 #include "shell/GridTexts.h"
 
 #include <QString>
@@ -12,8 +11,6 @@
 #include <vector>
 
 namespace rzt {
-
-class ReplacementSet;
 
 // What changed in a Grid, as told to the view that shows it. A notice is sent
 // after the change is made; a model that must announce rows before they
@@ -27,8 +24,7 @@ struct GridChange
         ColumnsInserted, // columns firstColumn..lastColumn are new
         ColumnsRemoved, // columns firstColumn..lastColumn (old numbers) are gone
         CellsChanged, // text, colour, tag or selected mark of the rectangle
-        LayoutChanged, // fixed rows, alignments, widths, heights, folding
-        CurrentChanged, // the current cell moved
+        LayoutChanged, // fixed rows, alignments, folding
         Reset, // anything may have changed: read the whole grid again
     };
 
@@ -41,29 +37,28 @@ struct GridChange
 
 // A rectangle of text cells, rows and columns counted from 0: the program's
 // tables, both those on screen and the hidden work tables. It holds data
-// only; a window shows it through a Qt model that listens to its change
-// notices. The texts are kept compactly (GridTexts), so that the export grid
-// of a long list stays small; text() makes each one a QString when asked.
+// only: a window shows it through a Qt model that listens to its change
+// notices, whoever shows it keeps the current cell (GridCursor) and the
+// column widths and row heights (GridSizes), and output/CsvExport.h writes
+// it to a file. The texts are kept compactly (GridTexts), so that the export
+// grid of a long list stays small; text() makes each one a QString when
+// asked.
 //
 // The first rows may be fixed (title) rows. The count of fixed rows never
 // exceeds the row count: cutting the rows below it lowers it, and rows added
 // later are ordinary rows. A new grid has one fixed row.
 //
-// Every row carries a tag text, a selected mark and a height; every cell a
-// background colour. A row can be an outline node: while it is folded, the
-// rows after it up to the next node of the same or a higher level (a lower
-// or equal level number) are hidden.
+// Every row carries a tag text and a selected mark; every cell a background
+// colour. A row can be an outline node: while it is folded, the rows after
+// it up to the next node of the same or a higher level (a lower or equal
+// level number) are hidden.
 //
 // Addressing a row or column outside the grid throws Failure with
-// FailureCode::SubscriptOutOfRange; a negative count, width or height throws
-// with FailureCode::InvalidCall.
+// FailureCode::SubscriptOutOfRange; a negative count or level throws with
+// FailureCode::InvalidCall.
 class Grid
 {
 public:
-    // 960 twips is 64 pixels at 96 dots per inch; 285 twips is 19 pixels.
-    static constexpr int DefaultColumnWidth = 960;
-    static constexpr int DefaultRowHeight = 285;
-
     // One fixed row and one column: an empty title row.
     Grid();
     Grid(int rows, int columns, int fixedRows = 1);
@@ -113,7 +108,7 @@ public:
     // finds nothing.
     int findRow(const QString &text, int column, int fromRow = 0) const;
 
-    // --- Column titles and layout -----------------------------------------
+    // --- Column titles ----------------------------------------------------------
 
     // Lays the columns out from titles such as "^週日|^週一|店代號": one
     // column per "|"-separated item, so the column count becomes the item
@@ -123,30 +118,6 @@ public:
     // With a fixed row the titles are written into row 0.
     void setColumnTitles(const QString &titles);
     Qt::Alignment columnAlignment(int column) const;
-
-    // Widths and heights are in twips (1/1440 inch).
-    int columnWidth(int column) const;
-    void setColumnWidth(int column, int twips);
-    int rowHeight(int row) const;
-    void setRowHeight(int row, int twips);
-
-    // Sets each column's width from the longest text it holds in any row,
-    // fixed and hidden rows included: 120 twips per character, 240 for a
-    // wide (East Asian) character, plus 120 twips of margin. Only the
-    // longest line of a text with line breaks counts. A column without text
-    // gets the margin alone.
-    void autoSizeColumns();
-    void autoSizeColumns(int firstColumn, int lastColumn);
-
-    // --- Current cell -------------------------------------------------------
-
-    // -1 means none. A current row or column that is cut away becomes -1; one
-    // below an inserted row moves down with its row.
-    int currentRow() const { return m_currentRow; }
-    int currentColumn() const { return m_currentColumn; }
-    void setCurrentRow(int row); // -1 allowed
-    void setCurrentColumn(int column); // -1 allowed
-    void setCurrentCell(int row, int column);
 
     // --- Row marks and colours ---------------------------------------------
 
@@ -181,37 +152,18 @@ public:
     bool updatesEnabled() const { return m_updatesEnabled; }
     void setUpdatesEnabled(bool enabled);
 
-    // One handler for each notice; setting one replaces the previous, and an
-    // empty function removes it. The view calls the fire functions when the
-    // user acts on it.
+    // The one function told of every change; setting one replaces the
+    // previous, and an empty function removes it.
     using ChangeHandler = std::function<void(const GridChange &change)>;
-    using ClickHandler = std::function<void(int row, int column)>;
-    using KeyPressHandler = std::function<void(int key)>;
-    using FourNumberHandler = std::function<void(int first, int second, int third, int fourth)>;
-
     void setChangeHandler(ChangeHandler handler);
-    void setClickHandler(ClickHandler handler);
-    void setKeyPressHandler(KeyPressHandler handler);
-    void setFourNumberHandler(FourNumberHandler handler);
 
-    // A click on a cell makes it current first, as on screen, then calls the
-    // click handler.
-    void fireClick(int row, int column);
-    void fireKeyPress(int key);
-    void fireFourNumbers(int first, int second, int third, int fourth);
+    // --- Checks ---------------------------------------------------------------
 
-    // --- Saving ---------------------------------------------------------------
-
-    // The whole grid as comma-separated text: one line per row, each ended by
-    // CR LF, exactly columnCount() cells per line. A cell holding a comma, a
-    // double quote, CR or LF is put in double quotes with its own quotes
-    // doubled; other cells are written as they are.
-    QString toCsv() const;
-    // Writes toCsv() in the given encoding (UTF-8 without a byte order mark)
-    // to path. The file is replaced only once complete; a failure throws
-    // Failure and leaves any previous file as it was. Into a set, the file is
-    // written and finished, and the set puts it in place.
-    void saveCsv(const QString &path, TextEncoding encoding, ReplacementSet *into = nullptr) const;
+    // Throw Failure with FailureCode::SubscriptOutOfRange unless the row,
+    // column or cell lies in the grid.
+    void checkRow(int row) const;
+    void checkColumn(int column) const;
+    void checkCell(int row, int column) const;
 
 private:
     // What few rows carry: a tag, cell colours.
@@ -226,7 +178,6 @@ private:
     struct Row
     {
         std::unique_ptr<RowExtras> extras;
-        int height = DefaultRowHeight;
         int outlineLevel = -1;
         bool selected = false;
         bool folded = false;
@@ -235,15 +186,10 @@ private:
     struct Column
     {
         Qt::Alignment alignment;
-        int width = DefaultColumnWidth;
     };
 
     RowExtras &extras(int row);
-    void checkRow(int row) const;
-    void checkColumn(int column) const;
-    void checkCell(int row, int column) const;
     static void checkNotNegative(int value, const char *what);
-    void appendCsvLine(QString &csv, int row) const;
     void notify(const GridChange &change);
     void notifyRowsChanged(int firstRow, int lastRow);
     void notifyLayoutChanged();
@@ -253,8 +199,6 @@ private:
     std::vector<Row> m_rows;
     std::vector<Column> m_columns;
     int m_fixedRows = 1;
-    int m_currentRow = -1;
-    int m_currentColumn = -1;
     QString m_columnSeparator;
     QString m_rowSeparator;
     bool m_updatesEnabled = true;
@@ -266,9 +210,6 @@ private:
     mutable bool m_hiddenValid = false;
 
     ChangeHandler m_changeHandler;
-    ClickHandler m_clickHandler;
-    KeyPressHandler m_keyPressHandler;
-    FourNumberHandler m_fourNumberHandler;
 };
 
 } // namespace rzt

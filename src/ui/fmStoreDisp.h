@@ -10,10 +10,11 @@ class QTableView;
 
 namespace rzt {
 class Grid;
-struct GridChange;
 } // namespace rzt
 
 namespace rzt::ui {
+
+class GridTableModel;
 
 // The store selection dialog: the chain's stores grouped by zone, of which
 // the user marks any number (or all at once with "選擇所有的分店"); on "確定"
@@ -57,22 +58,19 @@ public Q_SLOTS:
     void reject() override;
 
 private:
-    class ListModel;
-
     void cmdOK_Click();
-    void gridChanged(const rzt::GridChange &change);
-    void resetView();
     void showGridLayout();
     void showCurrentRow();
     void takeCurrentFromView(int viewRow, int viewColumn);
 
     rzt::dialogs::StoreSelection m_selection;
-    ListModel *m_model = nullptr;
+    GridTableModel *m_model = nullptr;
     QTableView *m_fgList = nullptr;
     QCheckBox *m_chkSelectStoreAll = nullptr;
     QPushButton *m_cmdOK = nullptr;
     QPushButton *m_cmdCancel = nullptr;
     bool m_syncingCurrent = false;
+    bool m_resetting = false;
 };
 
 } // namespace rzt::ui

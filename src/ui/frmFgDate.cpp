@@ -1,5 +1,6 @@
 #include "ui/frmFgDate.h"
 
+#include "ui/GridTableModel.h"
 #include "ui/Twips.h"
 
 #include "dates/DateForms.h"
@@ -14,8 +15,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QTableWidget>
+#include <QScopedValueRollback>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,7 +69,10 @@ frmFgDate::frmFgDate(QWidget *parent)
     titleFont.setBold(true);
     m_label1->setFont(titleFont);
 
-    m_fgCal = new QTableWidget(kWeekRows, kDaysPerWeek, this);
+    m_calendar.sizes().setRowHeight(0, kHeaderPixels * kTwipsPerPixel);
+    m_model = new GridTableModel(m_calendar.grid(), GridTableModel::TitleRows::AsHeader, this);
+    m_fgCal = new QTableView(this);
+    m_fgCal->setModel(m_model);
     m_fgCal->setObjectName(QStringLiteral("fgCal"));
     m_fgCal->setFrameShape(QFrame::NoFrame);
     m_fgCal->setFixedSize(kGridWidthPixels, kGridHeightPixels);
@@ -87,16 +91,6 @@ frmFgDate::frmFgDate(QWidget *parent)
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setMinimumSectionSize(1);
-    for (int row = 0; row < kWeekRows; ++row) {
-        for (int column = 0; column < kDaysPerWeek; ++column) {
-            auto *item = new QTableWidgetItem;
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            item->setTextAlignment(Qt::AlignCenter);
-            m_fgCal->setItem(row, column, item);
-        }
-    }
-    for (int column = 0; column < kDaysPerWeek; ++column)
-        m_fgCal->setHorizontalHeaderItem(column, new QTableWidgetItem);
     m_fgCal->installEventFilter(this);
 
     m_lblDate = new QLabel(this);
@@ -126,23 +120,32 @@ frmFgDate::frmFgDate(QWidget *parent)
     connect(m_imgPrev, &QToolButton::clicked, this, &frmFgDate::imgPrev_Click);
     connect(m_imgNext, &QToolButton::clicked, this, &frmFgDate::imgNext_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_fgCal, &QTableWidget::cellClicked, this, &frmFgDate::fgCal_Click);
-    connect(m_fgCal, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-        // Keys move the current cell too; Enter picks whatever it is.
-        skip([&] {
-            Grid &grid = m_calendar.grid();
-            grid.setCurrentRow(row < 0 ? -1 : row + grid.fixedRowCount());
-            grid.setCurrentColumn(column);
-        });
-    });
+    connect(m_fgCal, &QTableView::clicked, this, &frmFgDate::fgCal_Click);
+    connect(m_fgCal->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                // Keys move the current cell too; Enter picks whatever it is.
+                if (m_showing)
+                    return;
+                skip([&] {
+                    if (current.isValid())
+                        m_calendar.setCurrentCell(m_model->gridRow(current.row()),
+                                                  current.column());
+                    else
+                        m_calendar.clearCurrent();
+                });
+            });
 
-    m_calendar.grid().setRowHeight(0, kHeaderPixels * kTwipsPerPixel);
     m_calendar.setGridSize(kGridWidthPixels * kTwipsPerPixel, kGridHeightPixels * kTwipsPerPixel);
     DoCalendar(QDate::currentDate());
     m_fgCal->setFocus();
 }
 
-frmFgDate::~frmFgDate() = default;
+frmFgDate::~frmFgDate()
+{
+    // The month sheet outlives neither the view nor the model that read it.
+    delete m_fgCal;
+    delete m_model;
+}
 
 bool frmFgDate::PickDate()
 {
@@ -194,10 +197,9 @@ void frmFgDate::imgPrev_Click()
     showMonth();
 }
 
-void frmFgDate::fgCal_Click(int viewRow, int column)
+void frmFgDate::fgCal_Click(const QModelIndex &index)
 {
-    const QString picked
-        = m_calendar.clickCell(viewRow + m_calendar.grid().fixedRowCount(), column);
+    const QString picked = m_calendar.clickCell(m_model->gridRow(index.row()), index.column());
     if (!picked.isEmpty())
         takePick(picked);
 }
@@ -230,33 +232,29 @@ bool frmFgDate::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-// Shows the month sheet as it stands: header and week rows, sizes (twips to
-// pixels), the marked day, the title and the reference date.
+// Shows the month sheet as it stands: the model has the texts; here the
+// sizes (twips to pixels), the marked day, the title and the reference date.
 void frmFgDate::showMonth()
 {
-    const Grid &grid = m_calendar.grid();
-    const int fixedRows = grid.fixedRowCount();
-    const QSignalBlocker blocker(m_fgCal);
+    const GridSizes &sizes = m_calendar.sizes();
+    const QScopedValueRollback guard(m_showing, true);
 
     QHeaderView *header = m_fgCal->horizontalHeader();
-    header->setFixedHeight(pixels(grid.rowHeight(0)));
-    for (int column = 0; column < kDaysPerWeek && column < grid.columnCount(); ++column) {
-        m_fgCal->horizontalHeaderItem(column)->setText(grid.text(0, column));
-        m_fgCal->setColumnWidth(column, pixels(grid.columnWidth(column)));
-    }
-    for (int row = 0; row < kWeekRows && row + fixedRows < grid.rowCount(); ++row) {
-        for (int column = 0; column < kDaysPerWeek && column < grid.columnCount(); ++column)
-            m_fgCal->item(row, column)->setText(grid.text(row + fixedRows, column));
-        m_fgCal->setRowHeight(row, pixels(grid.rowHeight(row + fixedRows)));
-    }
+    header->setFixedHeight(pixels(sizes.rowHeight(0)));
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        m_fgCal->setColumnWidth(column, pixels(sizes.columnWidth(column)));
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        m_fgCal->setRowHeight(row, pixels(sizes.rowHeight(m_model->gridRow(row))));
     // With the heights shared out for five weeks the sixth lies below the
     // grid's edge: keep it out of the keys' way and of the scrolling.
     m_fgCal->setRowHidden(kWeekRows - 1, m_calendar.weekRowsSized() < kWeekRows);
 
-    if (grid.currentRow() >= fixedRows && grid.currentColumn() >= 0)
-        m_fgCal->setCurrentCell(grid.currentRow() - fixedRows, grid.currentColumn());
+    const GridCursor &current = m_calendar.current();
+    const int row = m_model->modelRow(current.row());
+    if (current.row() >= 0 && row >= 0 && row < m_model->rowCount() && current.column() >= 0)
+        m_fgCal->setCurrentIndex(m_model->index(row, current.column()));
     else
-        m_fgCal->setCurrentCell(-1, -1);
+        m_fgCal->setCurrentIndex(QModelIndex());
     m_fgCal->scrollToTop();
 
     m_label1->setText(m_calendar.title());

@@ -10,11 +10,14 @@
 QT_BEGIN_NAMESPACE
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QModelIndex;
+class QTableView;
 class QToolButton;
 QT_END_NAMESPACE
 
 namespace rzt::ui {
+
+class GridTableModel;
 
 // The date picker: a small modal calendar of one month, weeks from Sunday.
 // The user moves between months with the arrow buttons beside the title and
@@ -60,19 +63,21 @@ private:
     bool pickDate(const QVariant *date);
     void imgNext_Click();
     void imgPrev_Click();
-    void fgCal_Click(int viewRow, int column);
+    void fgCal_Click(const QModelIndex &index);
     void fgCal_Enter();
     void takePick(const QString &picked);
     void showMonth();
 
     dialogs::MonthCalendar m_calendar;
     QString m_tag; // the picked day, "YYYY/MM/DD", or empty
+    bool m_showing = false; // the view's current cell follows the sheet's
 
     QLabel *m_lblDate = nullptr;
     QLabel *m_label1 = nullptr;
     QToolButton *m_imgPrev = nullptr;
     QToolButton *m_imgNext = nullptr;
-    QTableWidget *m_fgCal = nullptr;
+    GridTableModel *m_model = nullptr;
+    QTableView *m_fgCal = nullptr;
     QPushButton *m_cmdExit = nullptr;
 };
 

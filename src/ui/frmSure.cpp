@@ -85,7 +85,12 @@ frmSure::frmSure(QWidget *parent)
     Form_Load();
 }
 
-frmSure::~frmSure() = default;
+frmSure::~frmSure()
+{
+    // The list outlives neither the view nor the model that read it.
+    delete m_listView;
+    delete m_listModel;
+}
 
 void frmSure::Form_Load()
 {
@@ -184,11 +189,11 @@ void frmSure::PickRST(db::Recordset &pRST)
                     m_list.setText(field, column, pRST.text(field));
                 pRST.moveNext();
             }
-            m_list.autoSizeColumns();
+            m_listSizes.autoSizeColumns();
         },
         [&] { m_list.setUpdatesEnabled(true); });
     for (int column = 0; column < m_list.columnCount(); ++column)
-        m_listView->setColumnWidth(column, pixels(m_list.columnWidth(column)));
+        m_listView->setColumnWidth(column, pixels(m_listSizes.columnWidth(column)));
 }
 
 void frmSure::cmdOK_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/Grid.h"
+#include "shell/GridSizes.h"
 
 #include <QDialog>
 #include <QString>
@@ -78,6 +79,7 @@ private:
     void Form_Load();
 
     Grid m_list;
+    GridSizes m_listSizes {m_list};
     GridTableModel *m_listModel = nullptr;
     QFrame *m_messageArea = nullptr;
     QLabel *m_lblMsg = nullptr;

@@ -108,16 +108,17 @@ TEST_P(CalendarLayout, PlacesDaysFromSundayAndSizesTheWeekRows)
         expected << QString::number(day);
     EXPECT_EQ(days, expected);
 
-    EXPECT_EQ(grid.currentRow(), c.markedRow);
-    EXPECT_EQ(grid.currentColumn(), c.markedColumn);
+    EXPECT_EQ(calendar.current().row(), c.markedRow);
+    EXPECT_EQ(calendar.current().column(), c.markedColumn);
     EXPECT_EQ(grid.text(c.markedRow, c.markedColumn), QString::number(c.date.day()));
 
     EXPECT_EQ(calendar.weekRowsSized(), c.weekRowsSized);
-    const int weekHeight = (calendar.gridHeight() - grid.rowHeight(0)) / c.weekRowsSized;
+    const GridSizes &sizes = calendar.sizes();
+    const int weekHeight = (calendar.gridHeight() - sizes.rowHeight(0)) / c.weekRowsSized;
     for (int row = 1; row < grid.rowCount(); ++row)
-        EXPECT_EQ(grid.rowHeight(row), weekHeight) << "row " << row;
+        EXPECT_EQ(sizes.rowHeight(row), weekHeight) << "row " << row;
     for (int column = 0; column < 7; ++column)
-        EXPECT_EQ(grid.columnWidth(column), calendar.gridWidth() / 7);
+        EXPECT_EQ(sizes.columnWidth(column), calendar.gridWidth() / 7);
 
     EXPECT_EQ(calendar.monthTag(), c.date.toString(QStringLiteral("yyyy/MM")));
     EXPECT_EQ(calendar.referenceDate(), c.date);
@@ -157,10 +158,10 @@ TEST_F(CalendarTest, SharesOutTheGridSizeGivenByTheWindow)
 {
     calendar.setGridSize(7 * 500, 285 + 6 * 400);
     calendar.DoCalendar(QDate(2015, 5, 1));
-    EXPECT_EQ(calendar.grid().columnWidth(3), 500);
-    EXPECT_EQ(calendar.grid().rowHeight(6), 400);
+    EXPECT_EQ(calendar.sizes().columnWidth(3), 500);
+    EXPECT_EQ(calendar.sizes().rowHeight(6), 400);
     calendar.DoCalendar(QDate(2015, 6, 1));
-    EXPECT_EQ(calendar.grid().rowHeight(1), 6 * 400 / 5);
+    EXPECT_EQ(calendar.sizes().rowHeight(1), 6 * 400 / 5);
 }
 
 TEST_F(CalendarTest, AnInvalidDateIsReportedAndKeepsTheMonthShown)
@@ -204,15 +205,15 @@ TEST_F(CalendarTest, MonthButtonsClampTheDayToTheShorterMonth)
     calendar.nextMonth();
     EXPECT_EQ(calendar.monthTag(), s(u"2015/02"));
     EXPECT_EQ(calendar.referenceText(), s(u"2015/02/28"));
-    EXPECT_EQ(calendar.grid().text(calendar.grid().currentRow(), calendar.grid().currentColumn()),
+    EXPECT_EQ(calendar.grid().text(calendar.current().row(), calendar.current().column()),
               s(u"28"));
 
     calendar.DoCalendar(QDate(2016, 3, 31));
     calendar.previousMonth();
     EXPECT_EQ(calendar.monthTag(), s(u"2016/02"));
     EXPECT_EQ(calendar.referenceText(), s(u"2016/02/29"));
-    EXPECT_EQ(calendar.grid().currentRow(), 5);
-    EXPECT_EQ(calendar.grid().currentColumn(), 1);
+    EXPECT_EQ(calendar.current().row(), 5);
+    EXPECT_EQ(calendar.current().column(), 1);
 
     // Across the turn of the year, both ways.
     calendar.DoCalendar(QDate(2006, 12, 15));
@@ -249,8 +250,8 @@ TEST_F(CalendarTest, ClickingADayPicksItAndMovesTheReferenceDate)
     calendar.DoCalendar(QDate(2006, 5, 31));
     EXPECT_EQ(calendar.clickCell(2, 0), s(u"2006/05/07"));
     EXPECT_EQ(calendar.referenceText(), s(u"2006/05/07"));
-    EXPECT_EQ(calendar.grid().currentRow(), 2);
-    EXPECT_EQ(calendar.grid().currentColumn(), 0);
+    EXPECT_EQ(calendar.current().row(), 2);
+    EXPECT_EQ(calendar.current().column(), 0);
     EXPECT_EQ(calendar.clickCell(5, 3), s(u"2006/05/31"));
 }
 
@@ -268,9 +269,9 @@ TEST_F(CalendarTest, EnterPicksTheCurrentCell)
 {
     calendar.DoCalendar(QDate(2006, 5, 15));
     EXPECT_EQ(calendar.pickCurrent(), s(u"2006/05/15"));
-    calendar.grid().setCurrentCell(1, 0); // empty: May 2006 begins on a Monday
+    calendar.setCurrentCell(1, 0); // empty: May 2006 begins on a Monday
     EXPECT_EQ(calendar.pickCurrent(), QString());
-    calendar.grid().setCurrentRow(-1);
+    calendar.clearCurrent();
     EXPECT_EQ(calendar.pickCurrent(), QString());
 }
 

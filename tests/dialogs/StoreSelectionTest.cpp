@@ -48,7 +48,7 @@ protected:
     }
 
     int rowOf(const QString &storeId) const { return selection.list().findRow(storeId, 1, 1); }
-    void click(int row) { selection.list().fireClick(row, 1); }
+    void click(int row) { selection.listClicked(row, 1); }
     void clickStore(const char *storeId) { click(rowOf(QLatin1String(storeId))); }
 
     QStringList chosen() const
@@ -97,7 +97,7 @@ TEST_F(StoreSelectionTest, ListsZonesAsNodesFollowedByTheirStoresInListOrder)
         EXPECT_FALSE(list.isRowHidden(row)) << row;
         EXPECT_FALSE(list.isRowSelected(row)) << row;
     }
-    EXPECT_EQ(list.currentRow(), -1);
+    EXPECT_EQ(selection.current().row(), -1);
     EXPECT_EQ(selection.mode(), StoreSelection::SelectStoreMode);
     EXPECT_TRUE(ui.boxes.empty());
 }
@@ -199,7 +199,7 @@ TEST_F(StoreSelectionTest, SelectAllMarksEveryStoreOfEveryZoneFoldedOrNot)
     openHeadOffice(kStores);
     EXPECT_TRUE(chooseStores([&] {
         click(selection.list().findRow(QStringLiteral("02"), 0, 1)); // fold zone 02
-        selection.list().setCurrentRow(-1);
+        selection.setCurrentRow(-1);
         selection.selectAllClicked(true);
         EXPECT_TRUE(selection.okClicked());
     }));

@@ -3,6 +3,7 @@
 
 #include "FuzzSupport.h"
 
+#include "output/CsvExport.h"
 #include "shell/Grid.h"
 
 #include <QStringList>
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             cells[size_t(r)] << grid.text(r, c);
         }
     }
-    const QString csv = grid.toCsv();
+    const QString csv = output::csvText(grid);
     const auto back = readStrictCsv(csv);
     FUZZ_CHECK(back.has_value(), fuzz::visible(csv));
     FUZZ_CHECK(*back == cells, fuzz::visible(csv));

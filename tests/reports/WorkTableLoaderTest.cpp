@@ -70,15 +70,14 @@ TEST_F(LoadFGTest, WhatEachLoadLeavesInTheTable)
         bool result;
         int rows;
         int columns;
-        int currentRow;
     };
     // Every case starts from a table with its title row, one old row and
-    // five columns, its current row not set.
+    // five columns.
     const Case cases[] = {
-        {"three rows of two fields replace the old row", threeRows, false, true, 4, 2, 1},
-        {"appended after the old row", threeRows, true, true, 5, 2, 1},
-        {"no row: cut back to the title row, width kept", noRow, false, false, 1, 5, -1},
-        {"no row, appending: unchanged but for the current row", noRow, true, false, 2, 5, 1},
+        {"three rows of two fields replace the old row", threeRows, false, true, 4, 2},
+        {"appended after the old row", threeRows, true, true, 5, 2},
+        {"no row: cut back to the title row, width kept", noRow, false, false, 1, 5},
+        {"no row, appending: unchanged", noRow, true, false, 2, 5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,7 +86,6 @@ TEST_F(LoadFGTest, WhatEachLoadLeavesInTheTable)
         EXPECT_EQ(reports::LoadFG(table, c.sql, c.append), c.result);
         EXPECT_EQ(table.rowCount(), c.rows);
         EXPECT_EQ(table.columnCount(), c.columns);
-        EXPECT_EQ(table.currentRow(), c.currentRow);
         EXPECT_TRUE(table.updatesEnabled());
         if (c.result) {
             const int first = c.rows - 3;

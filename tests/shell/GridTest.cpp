@@ -1,6 +1,8 @@
 #include "shell/Grid.h"
 
 #include "shell/Failure.h"
+#include "shell/GridCursor.h"
+#include "shell/GridSizes.h"
 
 #include "TestSupport.h"
 
@@ -63,7 +65,6 @@ TEST(GridShape, NewGridIsOneFixedTitleRow)
     EXPECT_EQ(grid.rowCount(), 1);
     EXPECT_EQ(grid.columnCount(), 1);
     EXPECT_EQ(grid.fixedRowCount(), 1);
-    EXPECT_EQ(grid.currentRow(), -1);
 }
 
 TEST(GridShape, CuttingToFixedRowsKeepsOnlyTheTitles)
@@ -120,18 +121,6 @@ TEST(GridShape, FixedRowsBeyondTheRowCountAddRows)
     EXPECT_EQ(small.fixedRowCount(), 0);
 }
 
-TEST(GridShape, CutRowsAndColumnsTakeTheCurrentCellWithThem)
-{
-    Grid grid;
-    fill(grid, 4);
-    grid.setCurrentCell(3, 2);
-    grid.setRowCount(3);
-    EXPECT_EQ(grid.currentRow(), -1);
-    EXPECT_EQ(grid.currentColumn(), 2);
-    grid.setColumnCount(2);
-    EXPECT_EQ(grid.currentColumn(), -1);
-}
-
 TEST(GridShape, NegativeValuesAreInvalidCalls)
 {
     Grid grid;
@@ -139,8 +128,8 @@ TEST(GridShape, NegativeValuesAreInvalidCalls)
         [&] { grid.setRowCount(-1); },
         [&] { grid.setColumnCount(-1); },
         [&] { grid.setFixedRowCount(-1); },
-        [&] { grid.setColumnWidth(0, -1); },
-        [&] { grid.setRowHeight(0, -5); },
+        [&] { GridSizes(grid).setColumnWidth(0, -1); },
+        [&] { GridSizes(grid).setRowHeight(0, -5); },
         [&] { grid.setOutlineNode(0, -1); },
         [] { Grid(-1, 2); },
     };
@@ -254,20 +243,17 @@ TEST(GridAppend, DefaultSeparatorsAndEmptyOnesRefused)
     EXPECT_EQ(grid.columnSeparator(), QStringLiteral("|"));
 }
 
-TEST(GridAppend, InsertRowMovesTheRowsBelowAndTheCurrentRow)
+TEST(GridAppend, InsertRowMovesTheRowsBelow)
 {
     Grid grid;
     fill(grid, 3);
-    grid.setCurrentCell(2, 1);
     grid.insertRow(2, QStringLiteral("new|row"));
     EXPECT_EQ(grid.rowCount(), 5);
     EXPECT_EQ(rowTexts(grid, 2), texts({"new", "row", ""}));
     EXPECT_EQ(grid.text(3, 0), QStringLiteral("r2c0"));
-    EXPECT_EQ(grid.currentRow(), 3);
 
     grid.insertRow(5, QStringLiteral("last"));
     EXPECT_EQ(grid.text(5, 0), QStringLiteral("last"));
-    EXPECT_EQ(grid.currentRow(), 3);
     EXPECT_EQ(failureOf([&] { grid.insertRow(7, QString()); }).code(),
               FailureCode::SubscriptOutOfRange);
 }
@@ -291,17 +277,19 @@ TEST(GridAddress, OutsideTheGridIsSubscriptOutOfRange)
         {"setRowSelected", [](Grid &g) { g.setRowSelected(4, true); }, QStringLiteral("Row 4")},
         {"background corner", [](Grid &g) { g.setCellBackground(1, 0, 5, 2, 0xFFFF80); },
          QStringLiteral("row 5")},
-        {"columnWidth", [](Grid &g) { g.columnWidth(3); }, QStringLiteral("Column 3")},
-        {"setRowHeight", [](Grid &g) { g.setRowHeight(4, 300); }, QStringLiteral("Row 4")},
+        {"columnWidth", [](Grid &g) { GridSizes(g).columnWidth(3); }, QStringLiteral("Column 3")},
+        {"setRowHeight", [](Grid &g) { GridSizes(g).setRowHeight(4, 300); },
+         QStringLiteral("Row 4")},
         {"setOutlineNode", [](Grid &g) { g.setOutlineNode(4); }, QStringLiteral("Row 4")},
         {"isRowHidden", [](Grid &g) { g.isRowHidden(-2); }, QStringLiteral("Row -2")},
-        {"setCurrentCell", [](Grid &g) { g.setCurrentCell(1, 3); }, QStringLiteral("column 3")},
-        {"setCurrentRow", [](Grid &g) { g.setCurrentRow(4); }, QStringLiteral("Row 4")},
+        {"current cell", [](Grid &g) { GridCursor().setCell(g, 1, 3); },
+         QStringLiteral("column 3")},
+        {"current row", [](Grid &g) { GridCursor().setRow(g, 4); }, QStringLiteral("Row 4")},
         {"columnAlignment", [](Grid &g) { g.columnAlignment(-1); }, QStringLiteral("Column -1")},
         {"findRow column", [](Grid &g) { g.findRow(QString(), 3); }, QStringLiteral("Column 3")},
         {"findRow start", [](Grid &g) { g.findRow(QString(), 0, 5); }, QStringLiteral("row 5")},
-        {"autoSize", [](Grid &g) { g.autoSizeColumns(0, 3); }, QStringLiteral("Column 3")},
-        {"fireClick", [](Grid &g) { g.fireClick(4, 0); }, QStringLiteral("row 4")},
+        {"autoSize", [](Grid &g) { GridSizes(g).autoSizeColumns(0, 3); },
+         QStringLiteral("Column 3")},
     };
     for (const Case &c : cases) {
         Grid grid;
@@ -321,7 +309,7 @@ TEST(GridAddress, AnEmptyGridHasNoCells)
     EXPECT_EQ(failureOf([&] { grid.text(0, 0); }).code(), FailureCode::SubscriptOutOfRange);
     EXPECT_EQ(failureOf([&] { grid.findRow(QString(), 0); }).code(),
               FailureCode::SubscriptOutOfRange);
-    grid.autoSizeColumns();
+    GridSizes(grid).autoSizeColumns(); // nothing to size, nothing thrown
 }
 
 // --- Outline -------------------------------------------------------------------------------
@@ -467,22 +455,26 @@ TEST(GridSizes, AutoSizeTakesTheLongestLineOfEveryRowAndCountsWideCharactersTwic
     grid.setOutlineNode(1);
     grid.setFolded(1, true); // row 2 is hidden and still counts
     grid.setText(1, 2, QStringLiteral("ab\r\nabcd\nabc"));
-    grid.setColumnWidth(0, 5000);
+    GridSizes sizes(grid);
+    EXPECT_EQ(sizes.columnWidth(2), GridSizes::DefaultColumnWidth);
+    sizes.setColumnWidth(0, 5000);
 
-    grid.autoSizeColumns();
-    EXPECT_EQ(grid.columnWidth(0), 3 * 240 + 120); // the title
-    EXPECT_EQ(grid.columnWidth(1), 5 * 120 + 120); // a hidden row
-    EXPECT_EQ(grid.columnWidth(2), 4 * 120 + 120); // the longest line
+    sizes.autoSizeColumns();
+    EXPECT_EQ(sizes.columnWidth(0), 3 * 240 + 120); // the title
+    EXPECT_EQ(sizes.columnWidth(1), 5 * 120 + 120); // a hidden row
+    EXPECT_EQ(sizes.columnWidth(2), 4 * 120 + 120); // the longest line
 
-    grid.setColumnWidth(1, 1);
+    sizes.setColumnWidth(1, 1);
     grid.setText(1, 0, QString());
-    grid.autoSizeColumns(1, 1);
-    EXPECT_EQ(grid.columnWidth(0), 3 * 240 + 120);
-    EXPECT_EQ(grid.columnWidth(1), 5 * 120 + 120);
+    sizes.autoSizeColumns(1, 1);
+    EXPECT_EQ(sizes.columnWidth(0), 3 * 240 + 120);
+    EXPECT_EQ(sizes.columnWidth(1), 5 * 120 + 120);
 
     Grid blank(2, 1);
-    blank.autoSizeColumns();
-    EXPECT_EQ(blank.columnWidth(0), 120);
+    GridSizes blankSizes(blank);
+    blankSizes.autoSizeColumns();
+    EXPECT_EQ(blankSizes.columnWidth(0), 120);
+    EXPECT_EQ(blankSizes.rowHeight(1), GridSizes::DefaultRowHeight);
 }
 
 // --- Cell texts ------------------------------------------------------------------------------
@@ -641,100 +633,6 @@ TEST(GridFind, FirstExactMatchFromTheStartRow)
             << c.text.toStdString() << " in column " << c.column << " from " << c.fromRow;
 }
 
-// --- Comma-separated text
-// --------------------------------------------------------------------------
-
-TEST(GridCsv, QuotesOnlyWhatNeedsItAndWritesEveryCell)
-{
-    Grid grid(0, 3, 0);
-    grid.appendRow(QStringLiteral("plain|a,b|say \"hi\""));
-    grid.appendRow(QStringLiteral("line\r\nbreak|lf\nonly| spaced "));
-    grid.appendRow(QStringLiteral("only one||cr\ronly"));
-    grid.appendRow(QString());
-    EXPECT_EQ(grid.toCsv(),
-              QStringLiteral("plain,\"a,b\",\"say \"\"hi\"\"\"\r\n"
-                             "\"line\r\nbreak\",\"lf\nonly\", spaced \r\n"
-                             "only one,,\"cr\ronly\"\r\n"
-                             ",,\r\n"));
-
-    EXPECT_EQ(Grid(0, 4, 0).toCsv(), QString());
-}
-
-TEST(GridCsv, TitleRowAndHiddenRowsAreSavedToo)
-{
-    Grid grid;
-    grid.setColumnTitles(QStringLiteral("^店別|>金額"));
-    grid.appendRow(QStringLiteral("01"));
-    grid.setOutlineNode(1);
-    grid.appendRow(QStringLiteral("01|1,200"));
-    grid.setFolded(1, true);
-    EXPECT_EQ(grid.toCsv(), QStringLiteral("店別,金額\r\n01,\r\n01,\"1,200\"\r\n"));
-}
-
-class GridCsvFile : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        grid.appendRow(QStringLiteral("店別|金額"));
-        grid.appendRow(QStringLiteral("A01|100"));
-    }
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    QTemporaryDir dir;
-    Grid grid {0, 2, 0};
-};
-
-TEST_F(GridCsvFile, Big5AndUtf8Bytes)
-{
-    grid.saveCsv(path(QStringLiteral("big5.csv")), TextEncoding::Big5);
-    grid.saveCsv(path(QStringLiteral("utf8.csv")), TextEncoding::Utf8);
-    EXPECT_EQ(test::readAll(path(QStringLiteral("big5.csv"))),
-              QByteArray("\xA9\xB1\xA7\x4F,\xAA\xF7\xC3\x42\r\nA01,100\r\n"));
-    EXPECT_EQ(test::readAll(path(QStringLiteral("utf8.csv"))),
-              QByteArray("\xE5\xBA\x97\xE5\x88\xA5,\xE9\x87\x91\xE9\xA1\x8D\r\nA01,100\r\n"));
-}
-
-// A grid larger than the pieces the file is written in: the file holds what
-// encoding the whole text at once gives.
-TEST_F(GridCsvFile, ALargeGridIsWrittenAsTheWholeTextEncodes)
-{
-    Grid large(0, 3, 0);
-    for (int row = 0; row < 6000; ++row)
-        large.appendRow(
-            QStringLiteral("營業%1|\"%2\", 元|%3\r\n").arg(row).arg(row * 7).arg(row % 13));
-    for (const TextEncoding encoding : {TextEncoding::Big5, TextEncoding::Utf8}) {
-        const QString target = path(QStringLiteral("large.csv"));
-        large.saveCsv(target, encoding);
-        EXPECT_EQ(test::readAll(target), encodeText(large.toCsv(), encoding));
-    }
-}
-
-TEST_F(GridCsvFile, SavingReplacesTheWholeFile)
-{
-    const QString target = path(QStringLiteral("out.csv"));
-    test::writeAll(target, QByteArray(200, 'x'));
-    grid.saveCsv(target, TextEncoding::Utf8);
-    EXPECT_EQ(test::readAll(target), grid.toCsv().toUtf8());
-}
-
-TEST_F(GridCsvFile, AFailedSaveThrowsAndLeavesOtherFilesAlone)
-{
-    const QString good = path(QStringLiteral("good.csv"));
-    grid.saveCsv(good, TextEncoding::Big5);
-    const QByteArray before = test::readAll(good);
-
-    grid.setText(1, 1, QStringLiteral("999"));
-    const QString missing = path(QStringLiteral("no such folder/out.csv"));
-    const Failure failure = failureOf([&] { grid.saveCsv(missing, TextEncoding::Big5); });
-    EXPECT_EQ(failure.code(), FailureCode::FileAccess);
-    EXPECT_TRUE(failure.description().contains(missing)) << failure.what();
-    EXPECT_EQ(test::readAll(good), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), texts({"good.csv"}));
-}
-
 // --- Notifications
 // -----------------------------------------------------------------------------------
 
@@ -759,29 +657,6 @@ protected:
     Grid grid;
     std::vector<GridChange> changes;
 };
-
-TEST_F(GridNotify, UserActionsReachTheirHandlers)
-{
-    std::vector<std::vector<int>> calls;
-    grid.setClickHandler([&](int row, int column) {
-        // The clicked cell is current by the time the handler runs.
-        calls.push_back({1, row, column, grid.currentRow(), grid.currentColumn()});
-    });
-    grid.setKeyPressHandler([&](int key) { calls.push_back({2, key}); });
-    grid.setFourNumberHandler([&](int a, int b, int c, int d) {
-        calls.push_back({3, a, b, c, d});
-    });
-
-    grid.fireClick(2, 1);
-    grid.fireKeyPress(13);
-    grid.fireFourNumbers(5, -1, 7, 0);
-    EXPECT_EQ(calls, std::vector<std::vector<int>>({{1, 2, 1, 2, 1}, {2, 13}, {3, 5, -1, 7, 0}}));
-
-    grid.setClickHandler({});
-    grid.fireClick(1, 0);
-    EXPECT_EQ(calls.size(), 3u);
-    EXPECT_EQ(grid.currentRow(), 1);
-}
 
 TEST_F(GridNotify, ChangesNameWhatChanged)
 {
@@ -814,14 +689,7 @@ TEST_F(GridNotify, SuspendedDrawingHoldsChangesUntilOneReset)
     grid.setRowCount(grid.fixedRowCount());
     for (int i = 0; i < 50; ++i)
         grid.appendRow(QStringLiteral("r|%1").arg(i));
-    grid.setCurrentRow(1);
     EXPECT_TRUE(changes.empty());
-
-    // User actions are not drawing and still come through.
-    int clicks = 0;
-    grid.setClickHandler([&](int, int) { ++clicks; });
-    grid.fireClick(2, 0);
-    EXPECT_EQ(clicks, 1);
 
     grid.setUpdatesEnabled(true);
     EXPECT_EQ(kinds(), std::vector<Kind>({Kind::Reset}));

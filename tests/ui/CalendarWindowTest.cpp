@@ -7,7 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,9 +19,9 @@ using rzt::ui::frmFgDate;
 
 namespace {
 
-QTableWidget *grid(frmFgDate &window)
+QTableView *grid(frmFgDate &window)
 {
-    return window.findChild<QTableWidget *>(QStringLiteral("fgCal"));
+    return window.findChild<QTableView *>(QStringLiteral("fgCal"));
 }
 
 QString labelText(frmFgDate &window, const char *name)
@@ -33,13 +33,12 @@ QString labelText(frmFgDate &window, const char *name)
 // The text of the cell the window marks, in view coordinates.
 QString markedDay(frmFgDate &window)
 {
-    const QTableWidgetItem *item = grid(window)->currentItem();
-    return item ? item->text() : QString();
+    return grid(window)->currentIndex().data().toString();
 }
 
 void clickCell(frmFgDate &window, int row, int column)
 {
-    QTableWidget *table = grid(window);
+    QTableView *table = grid(window);
     const QRect cell = table->visualRect(table->model()->index(row, column));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
 }
@@ -103,8 +102,9 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
         QCOMPARE(window.calendar().referenceDate(), today);
         QCOMPARE(markedDay(window), QString::number(today.day()));
-        QCOMPARE(grid(window)->horizontalHeaderItem(0)->text(), QStringLiteral("週日"));
-        QCOMPARE(grid(window)->horizontalHeaderItem(6)->text(), QStringLiteral("週六"));
+        const QAbstractItemModel *days = grid(window)->model();
+        QCOMPARE(days->headerData(0, Qt::Horizontal).toString(), QStringLiteral("週日"));
+        QCOMPARE(days->headerData(6, Qt::Horizontal).toString(), QStringLiteral("週六"));
     }
 
     void weekRowsFillTheGrid_data()
@@ -124,10 +124,10 @@ private Q_SLOTS:
         QFETCH(QString, title);
         frmFgDate window;
         window.DoCalendar(date);
-        QTableWidget *table = grid(window);
+        QTableView *table = grid(window);
         const int body = table->height() - table->horizontalHeader()->height();
         int shown = 0;
-        for (int row = 0; row < table->rowCount(); ++row) {
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
             if (table->isRowHidden(row))
                 continue;
             ++shown;
@@ -166,7 +166,7 @@ private Q_SLOTS:
     {
         frmFgDate window;
         whileOpen(window, [&] {
-            QTableWidget *table = grid(window);
+            QTableView *table = grid(window);
             QTest::keyClick(table, Qt::Key_Right);
             QTest::keyClick(table, Qt::Key_Down);
             QCOMPARE(markedDay(window), QStringLiteral("23"));
@@ -182,7 +182,7 @@ private Q_SLOTS:
         window.DATEPICKED = QStringLiteral("95/01/02");
         bool stayedOpen = false;
         whileOpen(window, [&] {
-            QTableWidget *table = grid(window);
+            QTableView *table = grid(window);
             clickCell(window, 4, 0); // below the 28th of a four-week February
             QHeaderView *header = table->horizontalHeader();
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},

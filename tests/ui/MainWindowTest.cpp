@@ -25,7 +25,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -634,12 +633,13 @@ void MainWindowTest::doubleClickPicksADateIntoBothFields()
             return;
         poll->stop();
         picker->DoCalendar(QDate(2006, 3, 10));
-        auto *grid = picker->findChild<QTableWidget *>(QStringLiteral("fgCal"));
-        for (int row = 0; grid && row < grid->rowCount() && !clicked; ++row) {
-            for (int column = 0; column < grid->columnCount() && !clicked; ++column) {
-                const QTableWidgetItem *item = grid->item(row, column);
-                if (item && item->text() == QLatin1String("10")) {
-                    const QRect cell = grid->visualItemRect(item);
+        auto *grid = picker->findChild<QTableView *>(QStringLiteral("fgCal"));
+        const QAbstractItemModel *days = grid ? grid->model() : nullptr;
+        for (int row = 0; days && row < days->rowCount() && !clicked; ++row) {
+            for (int column = 0; column < days->columnCount() && !clicked; ++column) {
+                const QModelIndex day = days->index(row, column);
+                if (day.data().toString() == QLatin1String("10")) {
+                    const QRect cell = grid->visualRect(day);
                     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
                     clicked = true;
                 }

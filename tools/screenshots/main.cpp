@@ -149,7 +149,7 @@ int main(int argc, char *argv[])
     selection.open(QStringLiteral("SelectStore"));
     for (int row : {2, 3, 5}) {
         if (row < selection.list().rowCount()) {
-            selection.list().setCurrentRow(row);
+            selection.setCurrentRow(row);
             selection.listClicked();
         }
     }
