@@ -126,6 +126,7 @@ private Q_SLOTS:
     void keysAndDoubleClickWaitForTheCheck_data();
     void keysAndDoubleClickWaitForTheCheck();
     void enterPressesTheFocusedButton();
+    void reportButtonsAndTabOrder();
     void exitConfirmation();
     void statusLineFlashesBeepsAndClears();
     void showMsgLaysOutItsButtons();
@@ -485,6 +486,61 @@ void MainWindowTest::enterPressesTheFocusedButton()
     }
     // Report F stopped at its store check each time.
     QCOMPARE(ui.statusMessages.count(QStringLiteral("請選擇分店")), 2);
+}
+
+void MainWindowTest::reportButtonsAndTabOrder()
+{
+    Suite suite;
+    test::ScopedRecordingUi ui;
+    Shown w;
+    struct Button
+    {
+        const char *name;
+        const char *caption;
+        const char *page;
+    };
+    const Button buttons[] {
+        {"cmdPrintRptA", "營收彙總表(A)", "tabRevenue"},
+        {"cmdPrintRptD", "部門彙總表(D)", "tabRevenue"},
+        {"cmdPrintRptE", "單店營業額統計表(E)", "tabRevenue"},
+        {"cmdPrintRptF", " 區間營業額統計表(F)", "tabRevenue"},
+        {"cmdPrintRptG", "折扣統計表(G)", "tabRevenue"},
+        {"cmdPrintRptH", "收銀機發票明細表(H)", "tabRevenue"},
+        {"cmdPrintRptQCard", "Q卡未消費明細表", "tabRevenue"},
+        {"cmdPrintRptB", "年營收統計表(B)", "tabYear"},
+        {"cmdPrintRptC", "年營收總額統計表(C)", "tabYear"},
+        {"cmdMVP_DOTKList", "MVP未核銷票券報表", "tabSpecial"},
+    };
+    for (const Button &expected : buttons) {
+        const auto *button = w.window.findChild<QPushButton *>(QLatin1String(expected.name));
+        QVERIFY2(button, expected.name);
+        QCOMPARE(button->text(), QString::fromUtf8(expected.caption));
+        QCOMPARE(button->parentWidget()->objectName(), QLatin1String(expected.page));
+    }
+    // The first page's buttons stand two a row, each below the one two
+    // before it.
+    const auto top = [&](const char *name) {
+        return w.window.findChild<QPushButton *>(QLatin1String(name))->geometry().top();
+    };
+    QCOMPARE(top("cmdPrintRptD"), top("cmdPrintRptA"));
+    QVERIFY(top("cmdPrintRptE") > top("cmdPrintRptA"));
+    QCOMPARE(top("cmdPrintRptH"), top("cmdPrintRptG"));
+
+    // Tab goes through every page's controls in this order, and round.
+    const QStringList order
+        = QStringLiteral("txtDateB txtDateE cmdPrintRptA cmdPrintRptD cmdPrintRptE cmdPrintRptF "
+                         "cmdPrintRptG cmdPrintRptH cmdPrintRptQCard chkAddFree "
+                         "chkInvDetailWithRZT txtYear cmdPrintRptB cmdPrintRptC cmdMVP_DOTKList "
+                         "fgStore cmdSelectStore cmdExit")
+              .split(QLatin1Char(' '));
+    QStringList visited;
+    QWidget *control = w.window.txtDateB;
+    do {
+        if (order.contains(control->objectName()))
+            visited << control->objectName();
+        control = control->nextInFocusChain();
+    } while (control != w.window.txtDateB);
+    QCOMPARE(visited, order);
 }
 
 void MainWindowTest::exitConfirmation()
