@@ -3,6 +3,7 @@
 #include "dates/DateForms.h"
 #include "db/Connection.h"
 #include "reports/ReportCriteria.h"
+#include "reports/Reports.h"
 #include "rzt/Version.h"
 #include "shell/GlobalSettings.h"
 #include "shell/SettingsStore.h"
@@ -33,6 +34,7 @@
 #include <memory>
 
 using namespace rzt;
+using rzt::reports::ReportId;
 using rzt::ui::CriteriaField;
 using rzt::ui::fmRZT0301;
 using rzt::ui::frmSure;
@@ -212,7 +214,7 @@ void MainWindowTest::optionsAndQCardButton()
     window.Form_Load(QDate(2006, 3, 15));
     window.show();
 
-    QCOMPARE(window.cmdPrintRptQCard->isVisible(), qcardShown);
+    QCOMPARE(window.reportButton(ReportId::QCard)->isVisible(), qcardShown);
     QCOMPARE(criteria.customerApplication, custApp);
     QCOMPARE(criteria.chkFreeAmt2, QStringLiteral("y")); // compared exactly later
     QCOMPARE(criteria.chkPayType3NI, QStringLiteral("Y"));
@@ -347,7 +349,7 @@ void MainWindowTest::arrowsMoveTheFocus()
     QTest::keyClick(w.window.txtDateB, Qt::Key_Down);
     QVERIFY(w.window.txtDateE->hasFocus());
     QTest::keyClick(w.window.txtDateE, Qt::Key_Return);
-    QVERIFY(w.window.cmdPrintRptA->hasFocus());
+    QVERIFY(w.window.reportButton(ReportId::A)->hasFocus());
 }
 
 void MainWindowTest::refusedCheckKeepsTheClickFromTheButton()
@@ -355,10 +357,10 @@ void MainWindowTest::refusedCheckKeepsTheClickFromTheButton()
     Suite suite;
     test::ScopedRecordingUi ui;
     Shown w;
-    QSignalSpy pressed(w.window.cmdPrintRptF, &QPushButton::clicked);
+    QSignalSpy pressed(w.window.reportButton(ReportId::F), &QPushButton::clicked);
     w.window.txtDateB->setFocus();
     w.window.txtDateB->setText(QStringLiteral("95/02/30"));
-    QTest::mouseClick(w.window.cmdPrintRptF, Qt::LeftButton);
+    QTest::mouseClick(w.window.reportButton(ReportId::F), Qt::LeftButton);
 
     QCOMPARE(pressed.count(), 0);
     QVERIFY(w.window.txtDateB->hasFocus());
@@ -367,7 +369,7 @@ void MainWindowTest::refusedCheckKeepsTheClickFromTheButton()
     // Once the text is right, the same click presses the button.
     // (Report F then stops at its store check.)
     w.window.txtDateB->setText(QStringLiteral("95/02/28"));
-    QTest::mouseClick(w.window.cmdPrintRptF, Qt::LeftButton);
+    QTest::mouseClick(w.window.reportButton(ReportId::F), Qt::LeftButton);
     QCOMPARE(pressed.count(), 1);
     QCOMPARE(ui.statusMessages,
              QStringList({ui.statusMessages.first(), QStringLiteral("請選擇分店")}));
@@ -477,7 +479,8 @@ void MainWindowTest::enterPressesTheFocusedButton()
     test::ScopedRecordingUi ui;
     ui.yesNoAnswer = MessageAnswer::No;
     Shown w;
-    for (QPushButton *button : {w.window.cmdPrintRptF, w.window.cmdPrintRptB, w.window.cmdExit}) {
+    for (QPushButton *button :
+         {w.window.reportButton(ReportId::F), w.window.reportButton(ReportId::B), w.window.cmdExit}) {
         QSignalSpy pressed(button, &QPushButton::clicked);
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Return);
