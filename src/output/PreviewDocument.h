@@ -1,11 +1,10 @@
 #pragma once
 
 #include "output/DocumentPage.h"
-#include "output/TableFormat.h"
+#include "output/FontBook.h"
+#include "output/TableLayout.h"
 
 #include <QFont>
-#include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QLine>
 #include <QString>
@@ -30,6 +29,9 @@ namespace rzt::output {
 // done (no open document, a malformed table format, unusable settings)
 // throws Failure and leaves the pages as they were before the row, line or
 // text it could not place.
+//
+// The fonts and their metrics are kept in a FontBook, the tables laid out
+// by a TableLayout.
 //
 // Layout choices:
 // - TextAlignment: 0 and 6 left, 1 and 7 centre, 2 and 8 right (3, 4, 5
@@ -125,46 +127,23 @@ public:
     // --- The laid-out pages, for the renderer --------------------------------
 
     const DocumentPage &page(int index) const; // from 0
-    const std::vector<DocumentFont> &fonts() const { return m_fonts; }
+    const std::vector<DocumentFont> &fonts() const { return m_fontBook.fonts(); }
     // The font to draw font number index with: its pixel size is in twips.
     const QFont &drawingFont(int index) const;
     const std::vector<QImage> &pictures() const { return m_pictures; }
     // The x positions of vertical rules that Rules steps name.
-    const std::vector<std::vector<int>> &ruleSets() const { return m_ruleSets; }
+    const std::vector<std::vector<int>> &ruleSets() const { return m_tables.ruleSets(); }
     // The rules of a Rules step as lines.
     std::vector<QLine> rulesOf(const DrawOp &rules) const;
 
 private:
+    // It writes a table's rows at the cursor, onto the pages, with the
+    // settings and the fonts of the document.
+    friend class TableLayout;
+
     enum class State { Empty, Open, Finished };
 
-    struct FontMetrics
-    {
-        QFontMetricsF metrics;
-        int lineHeight; // twips, rounded up
-        // Advances of single characters, for a quick bound of a text's width.
-        std::vector<qreal> latinAdvances; // U+0000..U+00FF
-        QHash<char16_t, qreal> otherAdvances;
-    };
-
-    // The rows repeated at the top of each page a table continues onto.
-    struct RepeatedHeader
-    {
-        std::vector<QStringList> rows;
-        std::optional<int> shade;
-        int borderStyle = 0;
-        std::vector<TableColumn> columns;
-    };
-
-    struct Table
-    {
-        bool active = false;
-        QString format;
-        std::vector<TableColumn> columns;
-        RepeatedHeader header;
-        QString headerText; // as given, to spot the same header again
-        int ruledBottomPage = -1; // where the last row ended in a rule
-        int ruledBottomY = -1;
-    };
+    static constexpr int TextFlags = Qt::TextSingleLine | Qt::TextDontClip | Qt::AlignVCenter;
 
     void checkWritable(const char *operation) const;
     void checkSettings() const;
@@ -172,10 +151,7 @@ private:
     QChar rowSeparator() const;
     int horizontalAlignment() const; // Qt::AlignLeft, AlignHCenter or AlignRight
 
-    int fontIndex(const QString &face, double points, bool bold);
     int currentFont();
-    qreal textWidth(int font, const QString &text) const;
-    bool surelyFits(int font, const QString &text, int width);
 
     DocumentPage &writingPage();
     int writingPageIndex() const;
@@ -183,27 +159,13 @@ private:
     void beginPage();
     void addOp(DrawOp op);
     void addText(const QRect &rect, int flags, int font, const QString &text, bool clip = false);
-    int ruleSet(int left, const std::vector<TableColumn> &columns);
-
-    int tableLeft(const std::vector<TableColumn> &columns) const;
-    void placeRow(const QStringList &cells, const std::vector<TableColumn> &columns, int left,
-                  int font, int rowHeight, std::optional<int> shade, bool ruleTop, bool ruleBottom,
-                  bool ruleCells);
-    void placeCell(const QString &text, const QRect &cell, Qt::Alignment alignment, int font);
-    void placeRepeatedHeader(int font, int rowHeight);
 
     State m_state = State::Empty;
     std::vector<DocumentPage> m_pages;
     int m_overlayPage = -1; // from 0; -1 when no page is reopened
-    Table m_table;
-
-    std::vector<DocumentFont> m_fonts;
-    std::vector<QFont> m_drawingFonts;
-    std::vector<FontMetrics> m_metrics;
-    int m_lastFont = -1;
-
+    FontBook m_fontBook;
+    TableLayout m_tables {*this};
     std::vector<QImage> m_pictures;
-    std::vector<std::vector<int>> m_ruleSets;
     std::function<void()> m_endDocumentHandler;
 };
 

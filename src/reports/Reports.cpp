@@ -11,12 +11,18 @@ namespace rzt::reports {
 
 namespace {
 
-// Each report by its id and its text, with the code its button runs.
+// Each report by its id and its text, with its button on the main window
+// and the code that button runs.
 struct Entry
 {
     ReportId id;
     const char *text;
-    const char *button; // its button on the main window
+    const char *button;
+    const char *caption; // UTF-8
+    int page;
+    int row;
+    int column;
+    int tabOrder;
     RunOutcome (*run)(ReportCriteria &);
 };
 
@@ -30,17 +36,20 @@ RunOutcome printAnnualGross(ReportCriteria &criteria)
     return printAnnualRevenue(criteria, AnnualAmount::Gross);
 }
 
+// The first page holds the reports over a date range, two buttons a row;
+// the second the annual reports, the fourth the MVP list.
 constexpr std::array<Entry, 10> kReports {{
-    {ReportId::A, "A", "cmdPrintRptA", printRevenueSummary},
-    {ReportId::B, "B", "cmdPrintRptB", printAnnualNet},
-    {ReportId::C, "C", "cmdPrintRptC", printAnnualGross},
-    {ReportId::D, "D", "cmdPrintRptD", printDepartmentSummary},
-    {ReportId::E, "E", "cmdPrintRptE", printShiftTurnover},
-    {ReportId::F, "F", "cmdPrintRptF", printPeriodRevenue},
-    {ReportId::G, "G", "cmdPrintRptG", printDiscountStatistics},
-    {ReportId::H, "H", "cmdPrintRptH", printInvoiceDetailList},
-    {ReportId::QCard, "QCARD", "cmdPrintRptQCard", printDormantQCardMembers},
-    {ReportId::MVP, "MVP", "cmdMVP_DOTKList", printMvpTickets},
+    {ReportId::A, "A", "cmdPrintRptA", "營收彙總表(A)", 0, 0, 0, 3, printRevenueSummary},
+    {ReportId::B, "B", "cmdPrintRptB", "年營收統計表(B)", 1, 0, 0, 13, printAnnualNet},
+    {ReportId::C, "C", "cmdPrintRptC", "年營收總額統計表(C)", 1, 1, 0, 14, printAnnualGross},
+    {ReportId::D, "D", "cmdPrintRptD", "部門彙總表(D)", 0, 0, 1, 4, printDepartmentSummary},
+    {ReportId::E, "E", "cmdPrintRptE", "單店營業額統計表(E)", 0, 1, 0, 5, printShiftTurnover},
+    {ReportId::F, "F", "cmdPrintRptF", " 區間營業額統計表(F)", 0, 1, 1, 6, printPeriodRevenue},
+    {ReportId::G, "G", "cmdPrintRptG", "折扣統計表(G)", 0, 2, 0, 7, printDiscountStatistics},
+    {ReportId::H, "H", "cmdPrintRptH", "收銀機發票明細表(H)", 0, 2, 1, 8, printInvoiceDetailList},
+    {ReportId::QCard, "QCARD", "cmdPrintRptQCard", "Q卡未消費明細表", 0, 3, 0, 9,
+     printDormantQCardMembers},
+    {ReportId::MVP, "MVP", "cmdMVP_DOTKList", "MVP未核銷票券報表", 3, 0, 0, 15, printMvpTickets},
 }};
 
 // The table is in the enum's order, so an id is its index.
@@ -78,6 +87,16 @@ QString reportIdText(ReportId id)
 QString reportButtonName(ReportId id)
 {
     return QLatin1String(entry(id).button);
+}
+
+QList<ReportButton> reportButtons()
+{
+    QList<ReportButton> buttons;
+    buttons.reserve(static_cast<qsizetype>(kReports.size()));
+    for (const Entry &entry : kReports)
+        buttons.append({entry.id, QLatin1String(entry.button), QString::fromUtf8(entry.caption),
+                        entry.page, entry.row, entry.column, entry.tabOrder});
+    return buttons;
 }
 
 RunOutcome runReport(ReportId id, ReportCriteria &criteria, RunJournal &journal)

@@ -2,6 +2,7 @@
 
 #include "reports/ReportRun.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,24 @@ std::optional<ReportId> reportIdFromText(const QString &text);
 QString reportIdText(ReportId id);
 // The report's button on the main window: "cmdPrintRptF", "cmdMVP_DOTKList"...
 QString reportButtonName(ReportId id);
+
+// Where a report's button sits on the main window: its name and caption,
+// the page of the tab control it is on (from 0), its row and column in that
+// page's grid of report buttons, and its place in the window's tab order
+// (from 1; the window's other controls take the places in between).
+struct ReportButton
+{
+    ReportId id;
+    QString name;
+    QString caption;
+    int page;
+    int row;
+    int column;
+    int tabOrder;
+};
+
+// The buttons of every report, in the order of ReportId.
+QList<ReportButton> reportButtons();
 
 // One run of a report on the criteria, as its button runs it, with journal
 // open: it holds the failures the run went on after and the stores it left

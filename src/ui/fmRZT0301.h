@@ -1,20 +1,13 @@
 #pragma once
 
 #include "startup/ButtonHost.h"
+#include "ui/MainForm.h"
 
 #include <QDate>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
-
-#include <array>
-
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class QTabWidget;
-class QTableView;
 
 namespace rzt::reports {
 class ReportCriteria;
@@ -23,18 +16,19 @@ enum class ReportId;
 
 namespace rzt::ui {
 
-class CriteriaField;
 class GridTableModel;
-class StatusLine;
 class fmStoreDisp;
 class frmFgDate;
 
 // The main window: the criteria of the reports, the selected stores, the
-// report buttons, the status line and the exit button. Its controls are
-// bound to a ReportCriteria, which holds what the reports read.
+// report buttons, the status line and the exit button. MainForm lays it
+// out, with a button for each report of the report table; its criteria
+// controls are bound to a ReportCriteria, which holds what the reports
+// read; a FieldCheckFilter holds clicks and page turns back while a
+// criteria field refuses its text.
 //
 // Closing it in any way asks "確定要離開嗎?" first; Yes ends the program.
-class fmRZT0301 : public QWidget, public ButtonHost
+class fmRZT0301 : public QWidget, public ButtonHost, public MainFormControls
 {
     Q_OBJECT
 
@@ -63,34 +57,14 @@ public:
     // The rights check hides the buttons the user may not use.
     bool hideButton(const QString &name) override;
 
-    // --- Controls ----------------------------------------------------------
-
-    std::array<QLabel *, 3> lblHead {};
-    QTabWidget *tabPage = nullptr;
-    CriteriaField *txtDateB = nullptr;
-    CriteriaField *txtDateE = nullptr;
-    CriteriaField *txtYear = nullptr;
-    QPushButton *cmdPrintRptA = nullptr;
-    QPushButton *cmdPrintRptB = nullptr;
-    QPushButton *cmdPrintRptC = nullptr;
-    QPushButton *cmdPrintRptD = nullptr;
-    QPushButton *cmdPrintRptE = nullptr;
-    QPushButton *cmdPrintRptF = nullptr;
-    QPushButton *cmdPrintRptG = nullptr;
-    QPushButton *cmdPrintRptH = nullptr;
-    QPushButton *cmdPrintRptQCard = nullptr;
-    QPushButton *cmdMVP_DOTKList = nullptr;
-    QCheckBox *chkAddFree = nullptr;
-    QCheckBox *chkInvDetailWithRZT = nullptr;
-    QTableView *fgStore = nullptr;
-    QPushButton *cmdSelectStore = nullptr;
-    StatusLine *elaMsg = nullptr;
-    QLabel *lblStatus = nullptr;
-    QPushButton *cmdExit = nullptr;
-
     // The dialogs, created on first use and kept.
     fmStoreDisp &storeDialog();
     frmFgDate &calendar();
+
+    // What a report button does: runs its report on the window's criteria.
+    // The report disables the window while it runs and shows its preview
+    // through the presenter.
+    void runReport(reports::ReportId id);
 
 Q_SIGNALS:
     // The user confirmed the exit: the program ends with status 0 at once,
@@ -103,38 +77,11 @@ public Q_SLOTS:
     void txtDateB_DblClick();
     void txtDateE_DblClick();
 
-    // One entry point per report.
-    void cmdPrintRptA_Click();
-    void cmdPrintRptB_Click();
-    void cmdPrintRptC_Click();
-    void cmdPrintRptD_Click();
-    void cmdPrintRptE_Click();
-    void cmdPrintRptF_Click();
-    void cmdPrintRptG_Click();
-    void cmdPrintRptH_Click();
-    void cmdPrintRptQCard_Click();
-    void cmdMVP_DOTKList_Click();
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void runReport(reports::ReportId id);
-    void buildBands();
-    QWidget *buildCriteriaTab();
-    QWidget *buildYearTab();
-    QWidget *buildSpecialTab();
-    QPushButton *reportButton(const QString &name, const QString &caption);
-    void bindCriteria();
-    void showCriteria();
-    void setTabOrders();
-    void watchClicks();
-    // Shows the next (step 1) or previous (step -1) page that can be shown.
-    void turnPage(int step);
-    CriteriaField *focusedField() const;
-
     reports::ReportCriteria &m_criteria;
     GridTableModel *m_storeModel = nullptr;
     QPointer<fmStoreDisp> m_storeDialog;

@@ -12,6 +12,7 @@
 #include "db/Schema.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
+#include "reports/Reports.h"
 #include "shell/GlobalSettings.h"
 #include "ui/StatusLine.h"
 #include "ui/WidgetPreviewPresenter.h"
@@ -38,6 +39,7 @@
 #include <optional>
 
 using namespace rzt;
+using rzt::reports::ReportId;
 using rzt::ui::fmRZT0301;
 using rzt::ui::frmVSPBlank;
 
@@ -190,14 +192,14 @@ void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady()
     };
 
     const qint64 before = relay.serverBytes();
-    QVERIFY(test::pressButton(w.window.cmdPrintRptF));
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::F)));
     const QStringList full = storeLines();
     QCOMPARE(full.size(), 1000);
     const qint64 runBytes = relay.serverBytes() - before;
 
     relay.stopAfter(runBytes / 2);
     const int entries = int(folder.errorLog().count(QStringLiteral("**記錄時間 - ")));
-    const std::optional<QString> message = w.pressForMessage(w.window.cmdPrintRptF);
+    const std::optional<QString> message = w.pressForMessage(w.window.reportButton(ReportId::F));
     QVERIFY(relay.stopped());
     QVERIFY2(message && message->contains(QStringLiteral("fmRZT0301_cmdPrintRptF_Click")),
              qPrintable(message.value_or(QStringLiteral("(no message box)"))));
@@ -205,13 +207,13 @@ void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady()
     QCOMPARE(int(folder.errorLog().count(QStringLiteral("**記錄時間 - "))), entries + 1);
 
     // Still away: the next press says so again, and the window stays usable.
-    const std::optional<QString> still = w.pressForMessage(w.window.cmdPrintRptF);
+    const std::optional<QString> still = w.pressForMessage(w.window.reportButton(ReportId::F));
     QVERIFY2(still.has_value(), "no message while the server is away");
     QVERIFY(w.usable());
 
     relay.restart();
     bool previewed = false;
-    QVERIFY(test::pressButton(w.window.cmdPrintRptF, [&](QWidget *modal) {
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::F), [&](QWidget *modal) {
         previewed = qobject_cast<QMessageBox *>(modal) == nullptr;
     }));
     QVERIFY(previewed);
@@ -225,7 +227,7 @@ void FaultWindowTest::serverStoppingMidReportLeavesTheWindowReady()
     QTRY_VERIFY(relay.stopped());
     relay.restart();
     previewed = false;
-    QVERIFY(test::pressButton(w.window.cmdPrintRptF, [&](QWidget *modal) {
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::F), [&](QWidget *modal) {
         previewed = qobject_cast<QMessageBox *>(modal) == nullptr;
     }));
     QVERIFY(previewed);
@@ -322,7 +324,7 @@ void FaultWindowTest::storeDatabaseChangingAfterTheStoreList()
     FaultWindow w;
     test::selectStores(w.criteria, stores);
     QPushButton *button
-        = report == QLatin1String("H") ? w.window.cmdPrintRptH : w.window.cmdMVP_DOTKList;
+        = w.window.reportButton(report == QLatin1String("H") ? ReportId::H : ReportId::MVP);
     std::unique_ptr<db::Connection> lock;
     bool changed = false;
     w.widgets.onStep = [&](const QString &where) {

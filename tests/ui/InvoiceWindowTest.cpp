@@ -10,6 +10,7 @@
 #include "db/Schema.h"
 #include "output/ExportFiles.h"
 #include "reports/ReportCriteria.h"
+#include "reports/Reports.h"
 #include "shell/Codepage.h"
 #include "shell/GlobalSettings.h"
 #include "ui/WidgetPreviewPresenter.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 
 using namespace rzt;
+using rzt::reports::ReportId;
 using rzt::ui::fmRZT0301;
 using rzt::ui::frmVSPBlank;
 
@@ -82,14 +84,14 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
     // March, then only its second day: two lists, both open.
     criteria.txtDateB = QStringLiteral("95/03/01");
     criteria.txtDateE = QStringLiteral("95/03/31");
-    window.cmdPrintRptH->click();
+    window.reportButton(ReportId::H)->click();
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(window.isEnabled());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QCOMPARE(test::shownInvoiceLists().size(), 1);
     QPointer<frmVSPBlank> march = test::shownInvoiceLists().at(0);
     criteria.txtDateB = QStringLiteral("95/03/02");
-    window.cmdPrintRptH->click();
+    window.reportButton(ReportId::H)->click();
     QList<frmVSPBlank *> open = test::shownInvoiceLists();
     QCOMPARE(open.size(), 2);
     QVERIFY(window.isEnabled());

@@ -3,6 +3,7 @@
 #include "dates/DateForms.h"
 #include "db/Connection.h"
 #include "reports/ReportCriteria.h"
+#include "reports/Reports.h"
 #include "rzt/Version.h"
 #include "shell/GlobalSettings.h"
 #include "shell/SettingsStore.h"
@@ -32,6 +33,7 @@
 #include <memory>
 
 using namespace rzt;
+using rzt::reports::ReportId;
 using rzt::ui::CriteriaField;
 using rzt::ui::fmRZT0301;
 using rzt::ui::frmSure;
@@ -125,6 +127,7 @@ private Q_SLOTS:
     void keysAndDoubleClickWaitForTheCheck_data();
     void keysAndDoubleClickWaitForTheCheck();
     void enterPressesTheFocusedButton();
+    void reportButtonsAndTabOrder();
     void exitConfirmation();
     void statusLineFlashesBeepsAndClears();
     void showMsgLaysOutItsButtons();
@@ -210,7 +213,7 @@ void MainWindowTest::optionsAndQCardButton()
     window.Form_Load(QDate(2006, 3, 15));
     window.show();
 
-    QCOMPARE(window.cmdPrintRptQCard->isVisible(), qcardShown);
+    QCOMPARE(window.reportButton(ReportId::QCard)->isVisible(), qcardShown);
     QCOMPARE(criteria.customerApplication, custApp);
     QCOMPARE(criteria.chkFreeAmt2, QStringLiteral("y")); // compared exactly later
     QCOMPARE(criteria.chkPayType3NI, QStringLiteral("Y"));
@@ -345,7 +348,7 @@ void MainWindowTest::arrowsMoveTheFocus()
     QTest::keyClick(w.window.txtDateB, Qt::Key_Down);
     QVERIFY(w.window.txtDateE->hasFocus());
     QTest::keyClick(w.window.txtDateE, Qt::Key_Return);
-    QVERIFY(w.window.cmdPrintRptA->hasFocus());
+    QVERIFY(w.window.reportButton(ReportId::A)->hasFocus());
 }
 
 void MainWindowTest::refusedCheckKeepsTheClickFromTheButton()
@@ -353,10 +356,10 @@ void MainWindowTest::refusedCheckKeepsTheClickFromTheButton()
     Suite suite;
     test::ScopedRecordingUi ui;
     Shown w;
-    QSignalSpy pressed(w.window.cmdPrintRptF, &QPushButton::clicked);
+    QSignalSpy pressed(w.window.reportButton(ReportId::F), &QPushButton::clicked);
     w.window.txtDateB->setFocus();
     w.window.txtDateB->setText(QStringLiteral("95/02/30"));
-    QTest::mouseClick(w.window.cmdPrintRptF, Qt::LeftButton);
+    QTest::mouseClick(w.window.reportButton(ReportId::F), Qt::LeftButton);
 
     QCOMPARE(pressed.count(), 0);
     QVERIFY(w.window.txtDateB->hasFocus());
@@ -365,7 +368,7 @@ void MainWindowTest::refusedCheckKeepsTheClickFromTheButton()
     // Once the text is right, the same click presses the button.
     // (Report F then stops at its store check.)
     w.window.txtDateB->setText(QStringLiteral("95/02/28"));
-    QTest::mouseClick(w.window.cmdPrintRptF, Qt::LeftButton);
+    QTest::mouseClick(w.window.reportButton(ReportId::F), Qt::LeftButton);
     QCOMPARE(pressed.count(), 1);
     QCOMPARE(ui.statusMessages,
              QStringList({ui.statusMessages.first(), QStringLiteral("請選擇分店")}));
@@ -475,7 +478,8 @@ void MainWindowTest::enterPressesTheFocusedButton()
     test::ScopedRecordingUi ui;
     ui.yesNoAnswer = MessageAnswer::No;
     Shown w;
-    for (QPushButton *button : {w.window.cmdPrintRptF, w.window.cmdPrintRptB, w.window.cmdExit}) {
+    for (QPushButton *button :
+         {w.window.reportButton(ReportId::F), w.window.reportButton(ReportId::B), w.window.cmdExit}) {
         QSignalSpy pressed(button, &QPushButton::clicked);
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Return);
@@ -484,6 +488,61 @@ void MainWindowTest::enterPressesTheFocusedButton()
     }
     // Report F stopped at its store check each time.
     QCOMPARE(ui.statusMessages.count(QStringLiteral("請選擇分店")), 2);
+}
+
+void MainWindowTest::reportButtonsAndTabOrder()
+{
+    Suite suite;
+    test::ScopedRecordingUi ui;
+    Shown w;
+    struct Button
+    {
+        const char *name;
+        const char *caption;
+        const char *page;
+    };
+    const Button buttons[] {
+        {"cmdPrintRptA", "營收彙總表(A)", "tabRevenue"},
+        {"cmdPrintRptD", "部門彙總表(D)", "tabRevenue"},
+        {"cmdPrintRptE", "單店營業額統計表(E)", "tabRevenue"},
+        {"cmdPrintRptF", " 區間營業額統計表(F)", "tabRevenue"},
+        {"cmdPrintRptG", "折扣統計表(G)", "tabRevenue"},
+        {"cmdPrintRptH", "收銀機發票明細表(H)", "tabRevenue"},
+        {"cmdPrintRptQCard", "Q卡未消費明細表", "tabRevenue"},
+        {"cmdPrintRptB", "年營收統計表(B)", "tabYear"},
+        {"cmdPrintRptC", "年營收總額統計表(C)", "tabYear"},
+        {"cmdMVP_DOTKList", "MVP未核銷票券報表", "tabSpecial"},
+    };
+    for (const Button &expected : buttons) {
+        const auto *button = w.window.findChild<QPushButton *>(QLatin1String(expected.name));
+        QVERIFY2(button, expected.name);
+        QCOMPARE(button->text(), QString::fromUtf8(expected.caption));
+        QCOMPARE(button->parentWidget()->objectName(), QLatin1String(expected.page));
+    }
+    // The first page's buttons stand two a row, each below the one two
+    // before it.
+    const auto top = [&](const char *name) {
+        return w.window.findChild<QPushButton *>(QLatin1String(name))->geometry().top();
+    };
+    QCOMPARE(top("cmdPrintRptD"), top("cmdPrintRptA"));
+    QVERIFY(top("cmdPrintRptE") > top("cmdPrintRptA"));
+    QCOMPARE(top("cmdPrintRptH"), top("cmdPrintRptG"));
+
+    // Tab goes through every page's controls in this order, and round.
+    const QStringList order
+        = QStringLiteral("txtDateB txtDateE cmdPrintRptA cmdPrintRptD cmdPrintRptE cmdPrintRptF "
+                         "cmdPrintRptG cmdPrintRptH cmdPrintRptQCard chkAddFree "
+                         "chkInvDetailWithRZT txtYear cmdPrintRptB cmdPrintRptC cmdMVP_DOTKList "
+                         "fgStore cmdSelectStore cmdExit")
+              .split(QLatin1Char(' '));
+    QStringList visited;
+    QWidget *control = w.window.txtDateB;
+    do {
+        if (order.contains(control->objectName()))
+            visited << control->objectName();
+        control = control->nextInFocusChain();
+    } while (control != w.window.txtDateB);
+    QCOMPARE(visited, order);
 }
 
 void MainWindowTest::exitConfirmation()

@@ -7,6 +7,7 @@
 #include "db/Schema.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
+#include "reports/Reports.h"
 #include "shell/GlobalSettings.h"
 #include "ui/CriteriaField.h"
 #include "ui/StatusLine.h"
@@ -29,6 +30,7 @@
 #include <memory>
 
 using namespace rzt;
+using rzt::reports::ReportId;
 using rzt::ui::fmRZT0301;
 
 namespace {
@@ -130,7 +132,7 @@ void ReportWindowTest::checksStopTheRunInTheirOrder()
     w.preview().ResetPage(3);
     w.preview().AddFGLine(QStringLiteral("earlier report"));
 
-    QVERIFY(!test::pressButton(w.window.cmdPrintRptF));
+    QVERIFY(!test::pressButton(w.window.reportButton(ReportId::F)));
     QCOMPARE(w.window.elaMsg->caption(), message);
     QVERIFY(w.window.isEnabled());
     QVERIFY(!w.busyPointer());
@@ -148,7 +150,7 @@ void ReportWindowTest::reportShowsItsPreviewModally()
     bool mainWindowEnabled = true;
     bool busyMeanwhile = true;
     QString shownLine;
-    QVERIFY(test::pressButton(w.window.cmdPrintRptF, [&](QWidget *modal) {
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::F), [&](QWidget *modal) {
         QVERIFY(qobject_cast<ui::frmPrint *>(modal));
         mainWindowEnabled = w.window.isEnabled();
         busyMeanwhile = w.busyPointer();
@@ -175,14 +177,14 @@ void ReportWindowTest::exportWidthFollowsTheAnnualReport()
     w.criteria.txtYear = QStringLiteral("95");
     test::selectStores(w.criteria, {QStringLiteral("S01"), QStringLiteral("S02")});
 
-    QVERIFY(test::pressButton(w.window.cmdPrintRptF));
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::F)));
     QCOMPARE(w.preview().ExportGrid().columnCount(), 10);
 
     // Report B keeps the main window's hourglass while its preview is open;
     // the preview itself has the arrow.
     bool mainWindowBusy = false;
     bool previewBusy = true;
-    QVERIFY(test::pressButton(w.window.cmdPrintRptB, [&](QWidget *modal) {
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::B), [&](QWidget *modal) {
         mainWindowBusy = w.window.cursor().shape() == Qt::WaitCursor;
         previewBusy = QApplication::overrideCursor() != nullptr
             || modal->cursor().shape() == Qt::WaitCursor;
@@ -195,7 +197,7 @@ void ReportWindowTest::exportWidthFollowsTheAnnualReport()
     QVERIFY(w.window.isEnabled());
     QVERIFY(!w.busyPointer());
 
-    QVERIFY(test::pressButton(w.window.cmdPrintRptF));
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::F)));
     const Grid &lines = w.preview().ExportGrid();
     QCOMPARE(lines.columnCount(), 14);
     QCOMPARE(lines.text(5, 0), QStringLiteral("合計"));
@@ -213,7 +215,7 @@ void ReportWindowTest::failureIsReportedAndTheWindowComesBack()
 
     QString boxText;
     bool busyMeanwhile = false;
-    QVERIFY(test::pressButton(w.window.cmdPrintRptF, [&](QWidget *modal) {
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::F), [&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         boxText = box->text();
@@ -259,8 +261,9 @@ void ReportWindowTest::previewIsUsableOnEveryRun()
         QPushButton *button;
         bool escape; // else "離開"
     };
-    for (const Run &run : {Run {w.window.cmdPrintRptF, true}, Run {w.window.cmdPrintRptG, false},
-                           Run {w.window.cmdPrintRptB, true}}) {
+    for (const Run &run : {Run {w.window.reportButton(ReportId::F), true},
+                           Run {w.window.reportButton(ReportId::G), false},
+                           Run {w.window.reportButton(ReportId::B), true}}) {
         const QString report = run.button->objectName();
         bool mainWindowDisabled = false;
         bool previewEnabled = false;

@@ -11,6 +11,7 @@
 #include "db/Schema.h"
 #include "output/ExportFiles.h"
 #include "reports/ReportCriteria.h"
+#include "reports/Reports.h"
 #include "shell/GlobalSettings.h"
 #include "ui/StatusLine.h"
 #include "ui/WidgetPreviewPresenter.h"
@@ -37,6 +38,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace rzt;
+using rzt::reports::ReportId;
 using rzt::ui::fmRZT0301;
 using rzt::ui::frmVSPBlank;
 
@@ -155,10 +157,9 @@ void SessionTest::manyRunsHoldNothingMoreThanTheFirst()
     criteria.fgStore.appendRow(QString());
     criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, QStringLiteral("S01"));
 
-    const QList<QPushButton *> buttons {
-        window.cmdPrintRptA,     window.cmdPrintRptB,   window.cmdPrintRptC, window.cmdPrintRptD,
-        window.cmdPrintRptE,     window.cmdPrintRptF,   window.cmdPrintRptG, window.cmdPrintRptH,
-        window.cmdPrintRptQCard, window.cmdMVP_DOTKList};
+    QList<QPushButton *> buttons;
+    for (const reports::ReportButton &place : reports::reportButtons())
+        buttons << window.reportButton(place.id);
 
     // One run of a report: its preview comes up (a modal one, or H's list
     // window of its own) and is left with a real Esc key press.
@@ -200,7 +201,7 @@ void SessionTest::manyRunsHoldNothingMoreThanTheFirst()
     for (int round = 0; round < kWarmUpRounds; ++round) {
         for (QPushButton *button : buttons) {
             const QString shown = run(button);
-            const QString expected = button == window.cmdPrintRptH
+            const QString expected = button == window.reportButton(ReportId::H)
                 ? QStringLiteral("list window")
                 : QStringLiteral("rzt::ui::frmPrint");
             QVERIFY2(shown == expected,

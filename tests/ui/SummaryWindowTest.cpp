@@ -8,6 +8,7 @@
 #include "db/Schema.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
+#include "reports/Reports.h"
 #include "shell/GlobalSettings.h"
 #include "ui/StatusLine.h"
 #include "ui/WidgetPreviewPresenter.h"
@@ -29,6 +30,7 @@
 #include <memory>
 
 using namespace rzt;
+using rzt::reports::ReportId;
 using rzt::ui::fmRZT0301;
 
 namespace {
@@ -117,7 +119,7 @@ void SummaryWindowTest::revenueSummaryTakesTheCheckBox()
 
     bool busyMeanwhile = false;
     QString total;
-    QVERIFY(test::pressButton(w.window.cmdPrintRptA, [&](QWidget *modal) {
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::A), [&](QWidget *modal) {
         QVERIFY(qobject_cast<ui::frmPrint *>(modal));
         busyMeanwhile = w.busyPointer() && !w.window.isEnabled();
         total = w.preview().ExportGrid().text(3, 3);
@@ -138,14 +140,14 @@ void SummaryWindowTest::revenueSummaryWithoutStoreLeavesItsWidthForReportF()
     w.criteria.txtDateE = QStringLiteral("95/03/31");
 
     // The table is laid out before the store check ends the run.
-    QVERIFY(!test::pressButton(w.window.cmdPrintRptA));
+    QVERIFY(!test::pressButton(w.window.reportButton(ReportId::A)));
     QCOMPARE(w.window.elaMsg->caption(), QStringLiteral("請選擇要列印的分店"));
     QVERIFY(w.window.isEnabled());
     QVERIFY(!w.busyPointer());
     QCOMPARE(w.criteria.fgList.rowCount(), 1);
 
     test::selectStores(w.criteria, {QStringLiteral("S01")});
-    QVERIFY(test::pressButton(w.window.cmdPrintRptF));
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::F)));
     QCOMPARE(w.preview().ExportGrid().columnCount(), 14);
 }
 
@@ -157,7 +159,7 @@ void SummaryWindowTest::departmentSummaryLeavesTheWindowAsItIs()
     test::selectStores(w.criteria, {QStringLiteral("S01")});
 
     bool enabledMeanwhile = false;
-    QVERIFY(test::pressButton(w.window.cmdPrintRptD,
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::D),
                     [&](QWidget *) { enabledMeanwhile = w.window.isEnabled(); }));
     QVERIFY(enabledMeanwhile);
     const Grid &lines = w.preview().ExportGrid();
@@ -179,7 +181,7 @@ void SummaryWindowTest::shiftTurnoverKeepsTheHourglassUntilClosed()
 
     bool busyMeanwhile = false;
     QString status;
-    QVERIFY(test::pressButton(w.window.cmdPrintRptE, [&](QWidget *) {
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::E), [&](QWidget *) {
         busyMeanwhile = w.busyPointer();
         status = w.window.elaMsg->caption();
     }));
