@@ -7,6 +7,7 @@
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
+#include "reports/Session.h"
 #include "shell/Codepage.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
@@ -174,23 +175,26 @@ bool selectAllStores(reports::ReportCriteria &criteria)
 // The criteria as the user would leave them in the window: the start
 // values, then each option's text through its field's check. Answers false
 // when a check refused a text (its message is written).
-bool fillCriteria(const BatchOptions &options, reports::ReportCriteria &criteria)
+bool fillCriteria(const reports::Session &session, const BatchOptions &options,
+                  reports::ReportCriteria &criteria)
 {
-    criteria.InitForm(QDate::currentDate());
+    criteria.InitForm(session, QDate::currentDate());
     if (options.from) {
         QString text = *options.from;
-        if (!reports::ReportCriteria::checkDateField(text, QStringLiteral("txtDateB_Validate")))
+        if (!reports::ReportCriteria::checkDateField(session, text,
+                                                     QStringLiteral("txtDateB_Validate")))
             return false;
         criteria.txtDateB = text;
     }
     if (options.to) {
         QString text = *options.to;
-        if (!reports::ReportCriteria::checkDateField(text, QStringLiteral("txtDateE_Validate")))
+        if (!reports::ReportCriteria::checkDateField(session, text,
+                                                     QStringLiteral("txtDateE_Validate")))
             return false;
         criteria.txtDateE = text;
     }
     if (options.year) {
-        if (!reports::ReportCriteria::checkYearField(*options.year))
+        if (!reports::ReportCriteria::checkYearField(session, *options.year))
             return false;
         criteria.txtYear = *options.year;
     }
@@ -269,15 +273,14 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     console.setReport(id);
     setUserInterface(&console);
     output::BatchPreviewPresenter previews;
-    output::setPreviewPresenter(&previews);
     struct Uninstall
     {
-        ~Uninstall()
-        {
-            output::setPreviewPresenter(nullptr);
-            setUserInterface(nullptr);
-        }
+        ~Uninstall() { setUserInterface(nullptr); }
     } uninstall;
+    // What start-up fills and the report reads: the settings record, the
+    // console and the previews that keep the documents.
+    reports::Session session(globals(), console, previews);
+    const GlobalSettings &settings = session.settings();
 
     HiddenButtons hidden;
     try {
@@ -286,12 +289,12 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
         return end.exitStatus();
     }
     if (hidden.isHidden(reports::reportButtonName(options.report))) {
-        say(QStringLiteral("group %1 may not run report %2").arg(globals().gGrpID, id));
+        say(QStringLiteral("group %1 may not run report %2").arg(settings.gGrpID, id));
         return StartupEnded;
     }
 
     reports::ReportCriteria criteria;
-    if (!fillCriteria(options, criteria))
+    if (!fillCriteria(session, options, criteria))
         return StoppedAtCheck;
     if (options.report == reports::ReportId::QCard && !criteria.showsQCardReport()) {
         say(QStringLiteral("report QCARD is offered only where parameter CustApp is \"SP\""));
@@ -299,7 +302,7 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     }
 
     RunJournal journal;
-    const reports::RunOutcome outcome = reports::runReport(options.report, criteria, journal);
+    const reports::RunOutcome outcome = reports::runReport(options.report, session, criteria, journal);
     // A report the run went on with after a failure may look whole and
     // not be: nothing is written.
     if (outcome != reports::RunOutcome::Failed && !journal.failures().isEmpty()) {
@@ -307,14 +310,14 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
             say(QStringLiteral("failure in %1: %2")
                     .arg(logged.label.section(u'\r', 0, 0), logged.failure.description()));
         say(QStringLiteral("report %1 is incomplete and was not written; see %2")
-                .arg(id, globals().gErrFile));
+                .arg(id, settings.gErrFile));
         return RunFailed;
     }
     switch (outcome) {
     case reports::RunOutcome::Stopped:
         return StoppedAtCheck;
     case reports::RunOutcome::Failed:
-        say(QStringLiteral("report %1 failed; see %2").arg(id, globals().gErrFile));
+        say(QStringLiteral("report %1 failed; see %2").arg(id, settings.gErrFile));
         return RunFailed;
     case reports::RunOutcome::Produced:
         break;

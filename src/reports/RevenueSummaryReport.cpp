@@ -1,4 +1,5 @@
 #include "reports/Reports.h"
+#include "reports/Session.h"
 
 #include "db/Dialect.h"
 #include "db/Lookups.h"
@@ -68,7 +69,7 @@ QString codeName(const QString &codeType, const QString &code)
 
 } // namespace
 
-RunOutcome printRevenueSummary(ReportCriteria &criteria)
+RunOutcome printRevenueSummary(Session &session, ReportCriteria &criteria)
 {
     FrameSettings settings;
     settings.label = QStringLiteral("fmRZT0301_cmdPrintRptA_Click");
@@ -82,20 +83,20 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
     settings.tableAlignment = 1; // centre
     settings.noStoreMessage = QStringLiteral("請選擇要列印的分店");
 
-    return runReport(criteria, settings, [&](ReportRun &run) {
+    return runReport(session, criteria, settings, [&](ReportRun &run) {
         // The stores are checked only once the table is laid out.
         if (!run.checkDateRange())
             return;
         run.enterBusy();
 
-        const GlobalSettings &g = globals();
+        const GlobalSettings &g = session.settings();
         const bool stockCount = g.gProdAPP == QLatin1String("Y");
 
         // Department columns, each sum under its own title: the department
         // sums come first in the store statement, then the fixed ones.
         Grid &departments = criteria.fgDept;
         departments.setRowCount(departments.fixedRowCount());
-        LoadFG(departments,
+        LoadFG(session, departments,
                QStringLiteral("Select code , dscp from xxCode ")
                    + QStringLiteral(" Where codetype = 'Itemcode' ")
                    + QStringLiteral(" Order by code "));
@@ -217,7 +218,7 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
             list.setText(totalRow, column, plainNumber(sum));
         }
 
-        DispElaMsg(QStringLiteral("開始列印..."));
+        DispElaMsg(session.ui(), QStringLiteral("開始列印..."));
         run.settings().exportColumns = columns;
         run.preparePreview();
         const QString heading = QStringLiteral("統計日期：") + criteria.txtDateB
@@ -259,7 +260,7 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
                                          : formatNumber(leadingNumber(cell), kPrintedNumber));
             }
             run.addRow(cells.join(u'|') + u';', kTitleShade);
-            userInterface().processEvents();
+            session.ui().processEvents();
         }
 
         if (stockCount) {
@@ -330,7 +331,7 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
         // The pointer stays busy while the preview is open.
         run.finishDocument();
         run.showPreview();
-        DispElaMsg(QStringLiteral("列印完成!!"));
+        DispElaMsg(session.ui(), QStringLiteral("列印完成!!"));
     });
 }
 

@@ -7,6 +7,7 @@
 #include "output/FontFaces.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
+#include "reports/Session.h"
 #include "rzt/Version.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
@@ -107,10 +108,12 @@ QString versionText()
 
 } // namespace
 
-fmRZT0301::fmRZT0301(reports::ReportCriteria &criteria, QWidget *parent)
+fmRZT0301::fmRZT0301(reports::Session &session, reports::ReportCriteria &criteria,
+                     QWidget *parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
+    , m_session(session)
     , m_criteria(criteria)
 {
     setObjectName(QStringLiteral("fmRZT0301"));
@@ -364,10 +367,10 @@ void fmRZT0301::bindCriteria()
             [this](bool on) { m_criteria.chkInvDetailWithRZT = on; });
     showCriteria();
 
-    const auto checkDate = [](const QString &label) {
-        return [label](CriteriaField &field) {
+    const auto checkDate = [this](const QString &label) {
+        return [this, label](CriteriaField &field) {
             QString text = field.text();
-            const bool accepted = reports::ReportCriteria::checkDateField(text, label);
+            const bool accepted = reports::ReportCriteria::checkDateField(m_session, text, label);
             if (text != field.text())
                 field.setText(text);
             if (!accepted)
@@ -377,8 +380,8 @@ void fmRZT0301::bindCriteria()
     };
     txtDateB->setCheck(checkDate(QStringLiteral("txtDateB_Validate")));
     txtDateE->setCheck(checkDate(QStringLiteral("txtDateE_Validate")));
-    txtYear->setCheck([](CriteriaField &field) {
-        const bool accepted = reports::ReportCriteria::checkYearField(field.text());
+    txtYear->setCheck([this](CriteriaField &field) {
+        const bool accepted = reports::ReportCriteria::checkYearField(m_session, field.text());
         if (!accepted)
             field.selectAll();
         return accepted;
@@ -480,7 +483,7 @@ void fmRZT0301::Form_Load(const QDate &today)
         return;
     m_loaded = true;
     trap(QStringLiteral("Form_Load"), ShowErrMsg, [&] {
-        const GlobalSettings &g = globals();
+        const GlobalSettings &g = m_session.settings();
         const QFileInfo executable(g.program.folder + QLatin1Char('/') + g.program.executableName);
         if (!g.program.executableName.isEmpty() && executable.exists()) {
             lblHead[0]->setToolTip(
@@ -488,7 +491,7 @@ void fmRZT0301::Form_Load(const QDate &today)
                 + QLocale::system().toString(executable.lastModified(), QLocale::ShortFormat));
         }
         lblHead[1]->setToolTip(versionText());
-        lblHead[2]->setText(DBDateDisp(today));
+        lblHead[2]->setText(DBDateDisp(today, m_session.dates()));
         lblStatus->setText(g.gUserID);
         lblStatus->setToolTip(g.gCnn ? g.gCnn->property(QStringLiteral("Data Source")) : QString());
         elaMsg->setCaption(QStringLiteral("V%1%2版").arg(version::major).arg(version::minor));
@@ -501,7 +504,7 @@ void fmRZT0301::InitForm(const QDate &today)
     trap(
         QStringLiteral("InitForm"), ShowErrMsg,
         [&] {
-            if (!m_criteria.InitForm(today))
+            if (!m_criteria.InitForm(m_session, today))
                 return;
             // A button the rights check took away stays away.
             cmdPrintRptQCard->setVisible(
@@ -531,7 +534,7 @@ fmStoreDisp &fmRZT0301::storeDialog()
 frmFgDate &fmRZT0301::calendar()
 {
     if (!m_calendar)
-        m_calendar = new frmFgDate(this);
+        m_calendar = new frmFgDate(m_session.dates(), this);
     return *m_calendar;
 }
 
@@ -567,8 +570,8 @@ bool fmRZT0301::confirmExit()
     skip([&] { elaMsg->setCaption(QString()); });
     MessageAnswer answer = MessageAnswer::No;
     skip([&] {
-        answer = userInterface().messageBox(QStringLiteral("確定要離開嗎?"), kProgramTitle,
-                                            MessageIcon::Information, MessageButtons::YesNo);
+        answer = m_session.ui().messageBox(QStringLiteral("確定要離開嗎?"), kProgramTitle,
+                                           MessageIcon::Information, MessageButtons::YesNo);
     });
     if (answer != MessageAnswer::Yes)
         return false;
@@ -601,7 +604,7 @@ void fmRZT0301::showEvent(QShowEvent *event)
 // the window while it runs and shows its preview through the presenter.
 void fmRZT0301::runReport(reports::ReportId id)
 {
-    reports::runReport(id, m_criteria);
+    reports::runReport(id, m_session, m_criteria);
 }
 
 void fmRZT0301::cmdPrintRptA_Click()

@@ -18,6 +18,7 @@ class QTableView;
 
 namespace rzt::reports {
 class ReportCriteria;
+class Session;
 enum class ReportId;
 } // namespace rzt::reports
 
@@ -43,7 +44,8 @@ public:
     static constexpr int WidthTwips = 8775;
     static constexpr int HeightTwips = 6795;
 
-    explicit fmRZT0301(reports::ReportCriteria &criteria, QWidget *parent = nullptr);
+    fmRZT0301(reports::Session &session, reports::ReportCriteria &criteria,
+              QWidget *parent = nullptr);
     ~fmRZT0301() override;
 
     // The window's load step: tooltips of the header and of the connection
@@ -135,6 +137,7 @@ private:
     void turnPage(int step);
     CriteriaField *focusedField() const;
 
+    reports::Session &m_session;
     reports::ReportCriteria &m_criteria;
     GridTableModel *m_storeModel = nullptr;
     QPointer<fmStoreDisp> m_storeDialog;

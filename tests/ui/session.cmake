@@ -1,3 +1,3 @@
 rzt_qtest(ui_session_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionTest.cpp
-    DEPENDS rzt::ui rzt::reports rzt_test_support rzt_db_test_support Qt6::Sql)
+    DEPENDS rzt::ui rzt::reports rzt_test_support rzt_test_session rzt_db_test_support Qt6::Sql)
