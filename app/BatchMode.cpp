@@ -302,7 +302,8 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     }
 
     RunJournal journal;
-    const reports::RunOutcome outcome = reports::runReport(options.report, session, criteria, journal);
+    const reports::RunOutcome outcome
+        = reports::runReport(options.report, session, criteria, journal);
     // A report the run went on with after a failure may look whole and
     // not be: nothing is written.
     if (outcome != reports::RunOutcome::Failed && !journal.failures().isEmpty()) {

@@ -46,7 +46,7 @@ bool ReportCriteria::InitForm(const Session &session, const QDate &today)
             = ReadSetting(kOptionsApplication, kOptionsSection, QStringLiteral("chkTaxIsSales"))
                   .toUpper();
         QString custApp;
-        if (!getParamValue(QStringLiteral("CustApp"), custApp))
+        if (!getParamValue(session.settings(), QStringLiteral("CustApp"), custApp))
             custApp.clear();
         customerApplication = custApp;
     });
@@ -64,8 +64,7 @@ void ReportCriteria::clearStores()
     fgStore.setColumnCount(1);
 }
 
-bool ReportCriteria::checkDateField(const Session &session, QString &text,
-                                    const QString &label)
+bool ReportCriteria::checkDateField(const Session &session, QString &text, const QString &label)
 {
     bool accepted = true;
     trap(label, ShowErrMsg, [&] {

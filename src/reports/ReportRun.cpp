@@ -192,8 +192,7 @@ RunOutcome runReport(Session &session, ReportCriteria &criteria, const FrameSett
             session.checkHeadOffice();
             body(run);
         },
-        [&] { ui.setMainWindowBusy(false); },
-        [&] { ui.setMainWindowEnabled(true); });
+        [&] { ui.setMainWindowBusy(false); }, [&] { ui.setMainWindowEnabled(true); });
     return completed ? run.outcome() : RunOutcome::Failed;
 }
 

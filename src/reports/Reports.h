@@ -78,7 +78,8 @@ RunOutcome printInvoiceDetailList(Session &session, ReportCriteria &criteria);
 // run's journal and left out. Answers whether the list was shown; a
 // failure is logged under
 // "fmQM0214_PrintINVDetailList3" and the list is not shown.
-bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QString &pvDateB, const QString &pvDateE);
+bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QString &pvDateB,
+                         const QString &pvDateE);
 
 // The tickets written off offline ("離線核銷") over the date range, from the
 // database of every store of the head office's table Store in company

@@ -59,10 +59,10 @@ double cellNumber(const Grid &grid, int row, int column)
 }
 
 // The description of a code, or the code itself when it has none.
-QString codeName(const QString &codeType, const QString &code)
+QString codeName(GlobalSettings &record, const QString &codeType, const QString &code)
 {
     QString name;
-    if (!getCodeDscp(codeType, code, name))
+    if (!getCodeDscp(record, codeType, code, name))
         name = code;
     return name;
 }
@@ -121,7 +121,7 @@ RunOutcome printRevenueSummary(Session &session, ReportCriteria &criteria)
         if (stockCount)
             titles += QStringLiteral("|盤差");
         QString custApp;
-        if (!getParamValue(QStringLiteral("CustApp"), custApp))
+        if (!getParamValue(session.settings(), QStringLiteral("CustApp"), custApp))
             custApp.clear();
         const bool shifts = custApp == QLatin1String("SP");
         if (shifts)
@@ -306,7 +306,8 @@ RunOutcome printRevenueSummary(Session &session, ReportCriteria &criteria)
                           QStringLiteral("Shipterm"));
             for (const auto &[method, amount] : methods) {
                 const QString name
-                    = tableCell(codeName(QStringLiteral("ShipTerm"), method), kFrameSeparators);
+                    = tableCell(codeName(session.settings(), QStringLiteral("ShipTerm"), method),
+                                kFrameSeparators);
                 if (name != QStringLiteral("外送") && name != QStringLiteral("宅配")) {
                     addLine(name + u'|' + plainNumber(amount) + u';');
                     continue;
@@ -320,10 +321,11 @@ RunOutcome printRevenueSummary(Session &session, ReportCriteria &criteria)
                                   + QStringLiteral(" order by paytype  "),
                               QStringLiteral("paytype"));
                 for (const auto &[payment, paid] : payments) {
-                    addLine(
-                        name + u'-'
-                        + tableCell(codeName(QStringLiteral("PayType"), payment), kFrameSeparators)
-                        + u'|' + plainNumber(paid) + u';');
+                    addLine(name + u'-'
+                            + tableCell(
+                                codeName(session.settings(), QStringLiteral("PayType"), payment),
+                                kFrameSeparators)
+                            + u'|' + plainNumber(paid) + u';');
                 }
             }
         }

@@ -108,8 +108,7 @@ QString versionText()
 
 } // namespace
 
-fmRZT0301::fmRZT0301(reports::Session &session, reports::ReportCriteria &criteria,
-                     QWidget *parent)
+fmRZT0301::fmRZT0301(reports::Session &session, reports::ReportCriteria &criteria, QWidget *parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)

@@ -1,6 +1,5 @@
 #include "dates/DateForms.h"
 
-
 #include "DateCases.h"
 #include "TestSupport.h"
 

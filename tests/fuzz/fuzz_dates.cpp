@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 continue;
             FUZZ_CHECK(DBDateSave(shown, display) == stored,
                        where + QStringLiteral(" shown ") + fuzz::visible(shown)
-                           + QStringLiteral(" read back ") + fuzz::visible(DBDateSave(shown, display)));
+                           + QStringLiteral(" read back ")
+                           + fuzz::visible(DBDateSave(shown, display)));
         }
     }
     return 0;

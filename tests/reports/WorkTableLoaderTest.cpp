@@ -48,8 +48,9 @@ protected:
         auto headOffice = std::make_shared<db::Connection>(
             QStringLiteral("Provider=SQLite;Data Source=") + file);
         headOffice->open();
-        session = test::makeSession(
-            ui, DateDisplay {QStringLiteral("CC/MM/DD"), QStringLiteral("/")}, std::move(headOffice));
+        session
+            = test::makeSession(ui, DateDisplay {QStringLiteral("CC/MM/DD"), QStringLiteral("/")},
+                                std::move(headOffice));
         SetDBType();
     }
 
@@ -108,8 +109,8 @@ TEST_F(LoadFGTest, WhatEachLoadLeavesInTheTable)
 TEST_F(LoadFGTest, DateFieldsInDisplayFormButTheUpdateStamp)
 {
     Grid table;
-    ASSERT_TRUE(reports::LoadFG(*session, 
-        table, QStringLiteral("select OPDate, UpdDate, Code from xxCODE order by Code")));
+    ASSERT_TRUE(reports::LoadFG(
+        *session, table, QStringLiteral("select OPDate, UpdDate, Code from xxCODE order by Code")));
     EXPECT_EQ(table.text(1, 0), QStringLiteral("95/03/15"));
     EXPECT_EQ(table.text(1, 1), QStringLiteral("2006/03/15"));
     EXPECT_EQ(table.text(2, 0), QString());

@@ -29,8 +29,7 @@ std::unique_ptr<reports::Session> makeSession(UserInterface &ui,
     return std::make_unique<reports::Session>(settingsWith(dates, std::move(headOffice)), ui);
 }
 
-std::unique_ptr<reports::Session> makeSession(UserInterface &ui,
-                                              output::PreviewPresenter &previews,
+std::unique_ptr<reports::Session> makeSession(UserInterface &ui, output::PreviewPresenter &previews,
                                               const std::optional<DateDisplay> &dates)
 {
     return std::make_unique<reports::Session>(settingsWith(dates, {}), ui, previews);

@@ -27,8 +27,7 @@ std::unique_ptr<reports::Session> makeSession(UserInterface &ui,
                                               const std::optional<DateDisplay> &dates = {},
                                               std::shared_ptr<db::Connection> headOffice = {});
 // The same, showing its documents through previews.
-std::unique_ptr<reports::Session> makeSession(UserInterface &ui,
-                                              output::PreviewPresenter &previews,
+std::unique_ptr<reports::Session> makeSession(UserInterface &ui, output::PreviewPresenter &previews,
                                               const std::optional<DateDisplay> &dates = {});
 
 } // namespace rzt::test

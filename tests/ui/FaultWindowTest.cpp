@@ -19,9 +19,9 @@
 #include "ui/frmVSPBlank.h"
 
 #include "DbTestSupport.h"
-#include "ServerRelay.h"
 #include "MainWindowSupport.h"
 #include "PressButton.h"
+#include "ServerRelay.h"
 #include "SessionSupport.h"
 #include "TestSupport.h"
 

@@ -60,8 +60,8 @@ public:
                                             "ParamValue varchar(50));"
                                             "insert into xxPARAM values ('CustApp', '%1');")
                                  .arg(custApp));
-        headOffice = std::make_shared<db::Connection>(
-            QStringLiteral("Provider=SQLite;Data Source=") + office);
+        headOffice = std::make_shared<db::Connection>(QStringLiteral("Provider=SQLite;Data Source=")
+                                                      + office);
         headOffice->open();
         g.gDBType = QStringLiteral("SQL_DB");
     }

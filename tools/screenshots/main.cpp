@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
         return 4;
     }
     SetDBType();
-    InitRZT(); // the parameters, as start-up reads them
+    InitRZT(globals()); // the parameters, as start-up reads them
     globals().gUserID = QStringLiteral("DEMO");
 
     // The pictures' own session: the console for what would be said.
@@ -177,18 +177,28 @@ int main(int argc, char *argv[])
     PicturePresenter pictures(preview, out);
     session.setPreviews(pictures);
     pictures.setName("preview");
-    ok = reports::runReport(reports::ReportId::F, session, criteria) == reports::RunOutcome::Produced && ok;
+    ok = reports::runReport(reports::ReportId::F, session, criteria)
+            == reports::RunOutcome::Produced
+        && ok;
     pictures.setName("preview-annual");
-    ok = reports::runReport(reports::ReportId::B, session, criteria) == reports::RunOutcome::Produced && ok;
+    ok = reports::runReport(reports::ReportId::B, session, criteria)
+            == reports::RunOutcome::Produced
+        && ok;
     pictures.setName("preview-summary");
-    ok = reports::runReport(reports::ReportId::A, session, criteria) == reports::RunOutcome::Produced && ok;
+    ok = reports::runReport(reports::ReportId::A, session, criteria)
+            == reports::RunOutcome::Produced
+        && ok;
     pictures.setName("preview-shifts");
-    ok = reports::runReport(reports::ReportId::E, session, criteria) == reports::RunOutcome::Produced && ok;
+    ok = reports::runReport(reports::ReportId::E, session, criteria)
+            == reports::RunOutcome::Produced
+        && ok;
     // The invoice list H of this month with the head office's invoices.
     pictures.setName("invoice-list");
     pictures.setMainWindow(&main);
     main.chkInvDetailWithRZT->setChecked(true);
-    ok = reports::runReport(reports::ReportId::H, session, criteria) == reports::RunOutcome::Produced && ok;
+    ok = reports::runReport(reports::ReportId::H, session, criteria)
+            == reports::RunOutcome::Produced
+        && ok;
     ok = pictures.allSaved() && ok;
 
     releaseConnections();
