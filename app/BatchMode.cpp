@@ -10,6 +10,7 @@
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
+#include "reports/Session.h"
 #include "shell/Codepage.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
@@ -243,19 +244,21 @@ bool selectAllStores(reports::ReportCriteria &criteria)
 // in either form is refused here, naming the option and the forms it takes;
 // the field's own check then runs as in the window. Answers false when the
 // text is refused (its message is written).
-bool setDateField(const QString &option, const QString &given, const QString &label, QString &field)
+bool setDateField(const reports::Session &session, const QString &option, const QString &given,
+                  const QString &label, QString &field)
 {
+    const DateDisplay dates = session.dates();
     QString text = given;
     if (const std::optional<QDate> iso = readDate(trimSpaces(given))) {
-        text = DBDateDisp(*iso);
-    } else if (!given.trimmed().isEmpty() && DBDateSave(dateAddSep(given)).isEmpty()) {
+        text = DBDateDisp(*iso, dates);
+    } else if (!given.trimmed().isEmpty() && DBDateSave(dateAddSep(given, dates), dates).isEmpty()) {
         const QDate example = batchToday();
         say(QStringLiteral("--%1 \"%2\": %3 (YYYY-MM-DD as %4, or as the suite shows dates: %5)")
                 .arg(option, given, LocalMsg(QStringLiteral("ErrorDate")),
-                     example.toString(Qt::ISODate), DBDateDisp(example)));
+                     example.toString(Qt::ISODate), DBDateDisp(example, dates)));
         return false;
     }
-    if (!reports::ReportCriteria::checkDateField(text, label))
+    if (!reports::ReportCriteria::checkDateField(session, text, label))
         return false;
     field = text;
     return true;
@@ -264,32 +267,33 @@ bool setDateField(const QString &option, const QString &given, const QString &la
 // The criteria as the user would leave them in the window: the start
 // values, then each option's text through its field's check. Answers false
 // when a check refused a text (its message is written).
-bool fillCriteria(const BatchOptions &options, const QDate &today,
-                  reports::ReportCriteria &criteria)
+bool fillCriteria(const reports::Session &session, const BatchOptions &options,
+                  const QDate &today, reports::ReportCriteria &criteria)
 {
-    criteria.InitForm(today);
+    const DateDisplay dates = session.dates();
+    criteria.InitForm(session, today);
     if (options.period) {
         const auto [first, last] = periodDays(*options.period, today);
-        criteria.txtDateB = DBDateDisp(first);
-        criteria.txtDateE = DBDateDisp(last);
+        criteria.txtDateB = DBDateDisp(first, dates);
+        criteria.txtDateE = DBDateDisp(last, dates);
         if (isYearPeriod(*options.period))
-            criteria.txtYear = yearText(first.year());
+            criteria.txtYear = yearText(first.year(), dates);
     }
     if (options.from
-        && !setDateField(QStringLiteral("from"), *options.from, QStringLiteral("txtDateB_Validate"),
-                         criteria.txtDateB))
+        && !setDateField(session, QStringLiteral("from"), *options.from,
+                         QStringLiteral("txtDateB_Validate"), criteria.txtDateB))
         return false;
     if (options.to
-        && !setDateField(QStringLiteral("to"), *options.to, QStringLiteral("txtDateE_Validate"),
-                         criteria.txtDateE))
+        && !setDateField(session, QStringLiteral("to"), *options.to,
+                         QStringLiteral("txtDateE_Validate"), criteria.txtDateE))
         return false;
     if (options.year) {
         QString text = *options.year;
         if (text.trimmed().compare(QLatin1String("this"), Qt::CaseInsensitive) == 0)
-            text = yearText(today.year());
+            text = yearText(today.year(), dates);
         else if (text.trimmed().compare(QLatin1String("last"), Qt::CaseInsensitive) == 0)
-            text = yearText(today.year() - 1);
-        if (!reports::ReportCriteria::checkYearField(text))
+            text = yearText(today.year() - 1, dates);
+        if (!reports::ReportCriteria::checkYearField(session, text))
             return false;
         criteria.txtYear = text;
     }
@@ -311,10 +315,12 @@ bool fillCriteria(const BatchOptions &options, const QDate &today,
 // compared exactly as the table holds them; a code that differs only in
 // case names the table's spelling. Answers false when the table cannot be
 // read (the failure is shown and logged).
-bool findUnknownStores(const QStringList &codes, QStringList &unknown)
+bool findUnknownStores(const reports::Session &session, const QStringList &codes,
+                       QStringList &unknown)
 {
     QStringList known;
-    if (!trap(QStringLiteral("rzt0301_Stores"), ShowErrMsg, [&] { known = storeIds(); }))
+    if (!trap(QStringLiteral("rzt0301_Stores"), ShowErrMsg,
+              [&] { known = storeIds(session.headOffice()); }))
         return false;
     for (const QString &code : codes) {
         if (known.contains(code))
@@ -469,11 +475,12 @@ QString activityLine(const BatchOptions &options, const reports::ReportCriteria 
 
 // The run after start-up: the criteria from the options, the report, its
 // outputs. Answers the exit status.
-int produceReport(const BatchOptions &options, const QDate &today,
+int produceReport(reports::Session &session, const BatchOptions &options, const QDate &today,
                   output::BatchPreviewPresenter &previews, reports::ReportCriteria &criteria)
 {
+    const GlobalSettings &settings = session.settings();
     const QString id = reports::reportIdText(options.report);
-    if (!fillCriteria(options, today, criteria))
+    if (!fillCriteria(session, options, today, criteria))
         return StoppedAtCheck;
     if (options.report == reports::ReportId::QCard && !criteria.showsQCardReport()) {
         say(QStringLiteral("report QCARD is offered only where parameter CustApp is \"SP\""));
@@ -483,7 +490,7 @@ int produceReport(const BatchOptions &options, const QDate &today,
     // there.
     if (options.stores && !options.stores->isEmpty()) {
         QStringList unknown;
-        if (!findUnknownStores(*options.stores, unknown))
+        if (!findUnknownStores(session, *options.stores, unknown))
             return RunFailed;
         if (!unknown.isEmpty()) {
             say(QStringLiteral("--stores: not in the head office's store table: %1; codes are "
@@ -494,7 +501,8 @@ int produceReport(const BatchOptions &options, const QDate &today,
     }
 
     RunJournal journal;
-    const reports::RunOutcome outcome = reports::runReport(options.report, criteria, journal);
+    const reports::RunOutcome outcome
+        = reports::runReport(options.report, session, criteria, journal);
     // A report the run went on with after a failure may look whole and
     // not be: nothing is written.
     if (outcome != reports::RunOutcome::Failed && !journal.failures().isEmpty()) {
@@ -502,14 +510,14 @@ int produceReport(const BatchOptions &options, const QDate &today,
             say(QStringLiteral("failure in %1: %2")
                     .arg(logged.label.section(u'\r', 0, 0), logged.failure.description()));
         say(QStringLiteral("report %1 is incomplete and was not written; see %2")
-                .arg(id, globals().gErrFile));
+                .arg(id, settings.gErrFile));
         return RunFailed;
     }
     switch (outcome) {
     case reports::RunOutcome::Stopped:
         return StoppedAtCheck;
     case reports::RunOutcome::Failed:
-        say(QStringLiteral("report %1 failed; see %2").arg(id, globals().gErrFile));
+        say(QStringLiteral("report %1 failed; see %2").arg(id, settings.gErrFile));
         return RunFailed;
     case reports::RunOutcome::Produced:
         break;
@@ -530,7 +538,7 @@ int produceReport(const BatchOptions &options, const QDate &today,
         return RunFailed;
     // Printed once the files are in place: a job cannot be taken back.
     if (options.printQueue && !printDocument(*options.printQueue, preview)) {
-        say(QStringLiteral("report %1 was not printed; see %2").arg(id, globals().gErrFile));
+        say(QStringLiteral("report %1 was not printed; see %2").arg(id, settings.gErrFile));
         return RunFailed;
     }
     if (stoppedAtStoreCheck)
@@ -583,15 +591,13 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
         console.setQuiet();
     setUserInterface(&console);
     output::BatchPreviewPresenter previews;
-    output::setPreviewPresenter(&previews);
     struct Uninstall
     {
-        ~Uninstall()
-        {
-            output::setPreviewPresenter(nullptr);
-            setUserInterface(nullptr);
-        }
+        ~Uninstall() { setUserInterface(nullptr); }
     } uninstall;
+    // What start-up fills and the report reads: the settings record, the
+    // console and the previews that keep the documents.
+    reports::Session session(globals(), console, previews);
 
     // Without a hand-over the start-up would try an empty menu connection
     // string; said at once instead.
@@ -608,14 +614,14 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     }
     if (hidden.isHidden(reports::reportButtonName(options.report))) {
         console.releaseHeld(false);
-        say(QStringLiteral("group %1 may not run report %2").arg(globals().gGrpID, id));
+        say(QStringLiteral("group %1 may not run report %2").arg(session.settings().gGrpID, id));
         return StartupEnded;
     }
 
     QElapsedTimer clock;
     clock.start();
     reports::ReportCriteria criteria;
-    const int status = produceReport(options, today, previews, criteria);
+    const int status = produceReport(session, options, today, previews, criteria);
     WriteLog(activityLine(options, criteria, status, clock.elapsed()));
     console.releaseHeld(status == Produced);
     return status;

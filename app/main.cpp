@@ -8,6 +8,7 @@
 #include "Launcher.h"
 #include "ProgramHelp.h"
 #include "reports/ReportCriteria.h"
+#include "reports/Session.h"
 #include "rzt/Version.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
@@ -70,24 +71,23 @@ int runDesktop(const rzt::ProgramLocation &where)
         ~Uninstall() { setUserInterface(nullptr); }
     } uninstall;
 
+    // The settings record start-up fills, the windows as the user
+    // interface; the preview windows join once the main window is there.
+    reports::Session session(globals(), widgets);
     reports::ReportCriteria criteria;
     std::unique_ptr<ui::fmRZT0301> window;
     std::unique_ptr<ui::WidgetPreviewPresenter> previews;
-    struct UninstallPreviews
-    {
-        ~UninstallPreviews() { output::setPreviewPresenter(nullptr); }
-    } uninstallPreviews;
     QuitWhenPainted quitWhenPainted;
     int status = StartupEnded;
     try {
         const bool shown = trap(QStringLiteral("sub_Main"), ShowErrMsg, [&] {
             InitProgram(where);
-            window = std::make_unique<ui::fmRZT0301>(criteria);
+            window = std::make_unique<ui::fmRZT0301>(session, criteria);
             QObject::connect(window.get(), &ui::fmRZT0301::programEnd, qApp,
                              &QCoreApplication::exit, Qt::DirectConnection);
             widgets.setMainWindow(window.get());
             previews = std::make_unique<ui::WidgetPreviewPresenter>(window.get());
-            output::setPreviewPresenter(previews.get());
+            session.setPreviews(*previews);
             RequireRight(where.executableName, window.get());
             window->Form_Load();
             ui::PlaceMainWindow(*window);

@@ -2,7 +2,6 @@
 
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
-#include "shell/GlobalSettings.h"
 #include "shell/Text.h"
 
 #include <QDateTime>
@@ -103,11 +102,10 @@ std::optional<QDate> dateOfValue(const QVariant &value)
     return std::nullopt;
 }
 
-QString displayText(const QDate &date)
+QString displayText(const QDate &date, const DateDisplay &display)
 {
-    const GlobalSettings &settings = globals();
-    const QString &calendar = settings.gCalendar;
-    const QString &sep = settings.gDateSep;
+    const QString &calendar = display.calendar;
+    const QString &sep = display.separator;
     const QString month = zeroPadded(date.month(), 2);
     const QString day = zeroPadded(date.day(), 2);
 
@@ -284,23 +282,22 @@ std::optional<QDate> readByPattern(QStringView text, QStringView pattern)
     return dateOf(year, month, day);
 }
 
-// The date a text in the display form of gCalendar stands for.
-std::optional<QDate> readDisplayedDate(const QString &text)
+// The date a text in the display form of the calendar stands for.
+std::optional<QDate> readDisplayedDate(const QString &text, const DateDisplay &display)
 {
-    const GlobalSettings &settings = globals();
-    const QString &calendar = settings.gCalendar;
+    const QString &calendar = display.calendar;
     const QStringView typed = trimSpaces(text);
     if (typed.isEmpty())
         return std::nullopt;
     if (const std::optional<FixedForm> form = fixedForm(calendar)) {
         if (form->exactLength && typed.size() != text.size())
             return std::nullopt;
-        return readFixed(typed, *form, settings.gDateSep);
+        return readFixed(typed, *form, display.separator);
     }
     if (const auto date = readByPattern(typed, calendar))
         return date;
     // Any other pattern takes dates of this century typed as YY/MM/DD.
-    return readFixed(typed, FixedForm {YearForm::Century, false, false}, settings.gDateSep);
+    return readFixed(typed, FixedForm {YearForm::Century, false, false}, display.separator);
 }
 
 QString storageText(const QDate &date)
@@ -368,33 +365,33 @@ QString formatDate(const QDate &date, const QString &pattern)
     return text;
 }
 
-QString DBDateDisp(const QVariant &value)
+QString DBDateDisp(const QVariant &value, const DateDisplay &display)
 {
     QString shown;
     trap(QStringLiteral("DBDateDisp"), ShowErrMsg, [&] {
         if (const std::optional<QDate> date = dateOfValue(value))
-            shown = displayText(*date);
+            shown = displayText(*date, display);
     });
     return shown;
 }
 
-QString DBDateSave(const QString &text)
+QString DBDateSave(const QString &text, const DateDisplay &display)
 {
     QString stored;
     trap(QStringLiteral("DBDateSave"), ShowErrMsg, [&] {
-        if (const std::optional<QDate> date = readDisplayedDate(text))
+        if (const std::optional<QDate> date = readDisplayedDate(text, display))
             stored = storageText(*date);
     });
     return stored;
 }
 
-QString dateAddSep(const QString &text)
+QString dateAddSep(const QString &text, const DateDisplay &display)
 {
     QString withSeparators;
     trap(QStringLiteral("dateAddSep"), ShowErrMsg, [&] {
-        const QString &calendar = globals().gCalendar;
+        const QString &calendar = display.calendar;
         const std::optional<FixedForm> fixed = fixedForm(calendar);
-        const QString &sep = globals().gDateSep;
+        const QString &sep = display.separator;
         const bool bareDigits
             = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), isAsciiDigit);
         if (text.contains(sep)) {
@@ -402,7 +399,7 @@ QString dateAddSep(const QString &text)
         } else if (!fixed && readByPattern(trimSpaces(text), calendar)) {
             // A pattern's own display needs nothing added.
             withSeparators = text;
-        } else if (!bareDigits && readDisplayedDate(text)) {
+        } else if (!bareDigits && readDisplayedDate(text, display)) {
             // Typed with another separator the form reads (95-03-15).
             withSeparators = text;
         } else if (text.size() == 6) {
@@ -427,14 +424,14 @@ QDate lastDayOfMonth(const QDate &date)
     return QDate(date.year(), date.month(), date.daysInMonth());
 }
 
-bool usesRocYears()
+bool usesRocYears(const DateDisplay &display)
 {
-    return globals().gCalendar.startsWith(QLatin1Char('C'), Qt::CaseInsensitive);
+    return display.calendar.startsWith(QLatin1Char('C'), Qt::CaseInsensitive);
 }
 
-QString yearText(int westernYear)
+QString yearText(int westernYear, const DateDisplay &display)
 {
-    return QString::number(usesRocYears() ? toRocYear(westernYear) : westernYear);
+    return QString::number(usesRocYears(display) ? toRocYear(westernYear) : westernYear);
 }
 
 } // namespace rzt

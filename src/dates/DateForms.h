@@ -6,9 +6,9 @@
 // travel in this form inside the program and into every SQL statement; the
 // empty text means "no valid date".
 //
-// Display form: chosen by the settings (globals().gCalendar, joined by
-// globals().gDateSep). It may use the Republic of China (Minguo) calendar,
-// whose year is the western year minus 1911:
+// Display form: chosen by the settings (gCalendar, joined by gDateSep),
+// which the forms below take as a DateDisplay. It may use the Republic of
+// China (Minguo) calendar, whose year is the western year minus 1911:
 //
 //     gCalendar       2006-03-15 shown as (gDateSep "/")
 //     "CC/MM/DD"      95/03/15     ROC year, at least two digits
@@ -32,6 +32,15 @@ namespace rzt {
 
 // ROC year = western year - kRocYearOffset.
 inline constexpr int kRocYearOffset = 1911;
+
+// How dates are shown and typed: the calendar (gCalendar) and the
+// separator (gDateSep) of the settings file. The defaults are those of a
+// settings file that names neither.
+struct DateDisplay
+{
+    QString calendar = QStringLiteral("YYYY/MM/DD");
+    QString separator = QStringLiteral("/");
+};
 
 constexpr int toRocYear(int westernYear) noexcept
 {
@@ -63,7 +72,7 @@ QString formatDate(const QDate &date, const QString &pattern);
 // blanks around the text are ignored). The time of day is dropped. Anything
 // else gives "".
 // Failures follow the failure rule under "DBDateDisp".
-QString DBDateDisp(const QVariant &value);
+QString DBDateDisp(const QVariant &value, const DateDisplay &display);
 
 // The storage text of a date typed in the display form of gCalendar, or ""
 // when the text is empty or not a valid date in that form. Year, month and
@@ -82,7 +91,7 @@ QString DBDateDisp(const QVariant &value);
 // Under "CC/MM/DD" and "YYYY/MM/DD" a text with blanks around it is refused;
 // the other formats drop them. The answer is always in the storage form.
 // Failures follow the failure rule under "DBDateSave".
-QString DBDateSave(const QString &text);
+QString DBDateSave(const QString &text, const DateDisplay &display);
 
 // Puts gDateSep into a date typed as bare digits: six characters become
 // "xx" sep "xx" sep "xx" (950315 -> 95/03/15), eight become "xxxx" sep "xx"
@@ -92,7 +101,7 @@ QString DBDateSave(const QString &text);
 // length, and so is a date shown by a pattern format; any other text gives
 // "". The characters themselves are not checked; DBDateSave() does that.
 // Failures follow the failure rule under "dateAddSep".
-QString dateAddSep(const QString &text);
+QString dateAddSep(const QString &text, const DateDisplay &display);
 
 // First and last day of the month of date.
 QDate firstDayOfMonth(const QDate &date);
@@ -100,10 +109,10 @@ QDate lastDayOfMonth(const QDate &date);
 
 // True when years are entered and shown as ROC years: gCalendar begins with
 // "C" or "c".
-bool usesRocYears();
+bool usesRocYears(const DateDisplay &display);
 
 // A western year as the year field shows it: the ROC year when
 // usesRocYears(), else the western year, in plain decimal (2006 -> "95").
-QString yearText(int westernYear);
+QString yearText(int westernYear, const DateDisplay &display);
 
 } // namespace rzt

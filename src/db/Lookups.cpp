@@ -2,8 +2,8 @@
 
 #include "db/Connection.h"
 #include "db/Dialect.h"
-#include "db/HeadOffice.h"
 #include "shell/ErrorLog.h"
+#include "shell/Failure.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 
@@ -11,25 +11,34 @@ namespace rzt {
 
 namespace {
 
-bool isPostgres()
+bool isPostgres(const GlobalSettings &record)
 {
-    return globals().gDBType == QLatin1String("PG_SQL");
+    return record.gDBType == QLatin1String("PG_SQL");
+}
+
+// The head-office connection gCnn; a Failure when it has not been made.
+db::Connection &headOffice(const GlobalSettings &record)
+{
+    if (!record.gCnn)
+        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("Object variable not set"));
+    return *record.gCnn;
 }
 
 } // namespace
 
-bool getParamValue(const QString &id, QString &value)
+bool getParamValue(GlobalSettings &record, const QString &id, QString &value)
 {
-    GlobalSettings &g = globals();
+    GlobalSettings &g = record;
     bool found = false;
     db::Recordset rs;
     trap(
         QStringLiteral("getParamValue"), LogErrMsg,
         [&] {
             g.gSQL = QStringLiteral("Select * ") + QStringLiteral(" from xxPARAM")
-                + (isPostgres() ? QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(id.toUpper())
-                                : QStringLiteral(" WHERE ParamID = ") + QuotStr(id));
-            rs = headOfficeConnection().execute(g.gSQL);
+                + (isPostgres(g)
+                       ? QStringLiteral(" WHERE upper(ParamID) = ") + QuotStr(id.toUpper())
+                       : QStringLiteral(" WHERE ParamID = ") + QuotStr(id));
+            rs = headOffice(g).execute(g.gSQL);
             if (!rs.eof()) {
                 value = rs.text(QStringLiteral("ParamValue"));
                 found = !value.isEmpty();
@@ -39,21 +48,21 @@ bool getParamValue(const QString &id, QString &value)
     return found;
 }
 
-bool getCodeDscp(const QString &codeType, const QString &code, QString &description,
-                 QString *remark)
+bool getCodeDscp(GlobalSettings &record, const QString &codeType, const QString &code,
+                 QString &description, QString *remark)
 {
-    GlobalSettings &g = globals();
+    GlobalSettings &g = record;
     bool found = false;
     db::Recordset rs;
     trap(
         QStringLiteral("getCodeDscp"), ShowErrMsg,
         [&] {
             g.gSQL = QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ")
-                + (isPostgres()
+                + (isPostgres(g)
                        ? QStringLiteral(" WHERE upper(CodeType) = ") + QuotStr(codeType.toUpper())
                        : QStringLiteral(" WHERE CodeType = ") + QuotStr(codeType))
                 + QStringLiteral("   AND Code = ") + QuotStr(code);
-            rs = headOfficeConnection().execute(g.gSQL);
+            rs = headOffice(g).execute(g.gSQL);
             if (!rs.eof()) {
                 // Both read before either is set: a missing column changes nothing.
                 const QString dscp = rs.text(QStringLiteral("Dscp"));
@@ -68,10 +77,10 @@ bool getCodeDscp(const QString &codeType, const QString &code, QString &descript
     return found;
 }
 
-QStringList storeIds()
+QStringList storeIds(db::Connection &headOffice)
 {
     QStringList ids;
-    db::Recordset rs = headOfficeConnection().execute(
+    db::Recordset rs = headOffice.execute(
         QStringLiteral("SELECT StoreID From Store ORDER BY ListNo, StoreID"));
     while (!rs.eof()) {
         QString id = rs.text(QStringLiteral("StoreID"));

@@ -24,8 +24,9 @@ QString storageText(const QDate &date)
 const QString MonthCalendar::WeekdayTitles
     = QStringLiteral("^週日|^週一|^週二|^週三|^週四|^週五|^週六");
 
-MonthCalendar::MonthCalendar()
-    : m_grid(1 + kWeekRows, kDaysPerWeek, 1)
+MonthCalendar::MonthCalendar(const DateDisplay &display)
+    : m_display(display)
+    , m_grid(1 + kWeekRows, kDaysPerWeek, 1)
 {
     m_grid.setColumnTitles(WeekdayTitles);
 }
@@ -98,7 +99,7 @@ void MonthCalendar::draw(const QDate &date)
         lastRow = row;
     }
 
-    m_title = QStringLiteral("%1年 %2月").arg(yearText(date.year())).arg(date.month());
+    m_title = QStringLiteral("%1年 %2月").arg(yearText(date.year(), m_display)).arg(date.month());
 
     m_weekRowsSized = lastRow == kWeekRows ? kWeekRows : kWeekRows - 1;
     for (int column = 0; column < kDaysPerWeek; ++column)

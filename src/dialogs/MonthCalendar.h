@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dates/DateForms.h"
 #include "shell/Grid.h"
 #include "shell/GridCursor.h"
 #include "shell/GridSizes.h"
@@ -24,8 +25,8 @@ public:
     static const QString WeekdayTitles; // "^週日|^週一|...|^週六"
 
     // Draws nothing yet: the grid is the header row and six empty weeks,
-    // and the reference date is null.
-    MonthCalendar();
+    // and the reference date is null. Years are titled as display says.
+    explicit MonthCalendar(const DateDisplay &display = {});
 
     Q_DISABLE_COPY_MOVE(MonthCalendar)
 
@@ -49,6 +50,8 @@ public:
 
     // The month shown, "YYYY/MM" (2006/05); empty before the first draw.
     const QString &monthTag() const { return m_monthTag; }
+    // How dates are shown (the calendar and separator of the settings).
+    const DateDisplay &display() const { return m_display; }
     // The month title, "2006年 5月"; with ROC years (usesRocYears())
     // "95年 5月".
     const QString &title() const { return m_title; }
@@ -105,6 +108,7 @@ private:
     void draw(const QDate &date);
     void shiftMonths(int months);
 
+    DateDisplay m_display;
     Grid m_grid;
     GridSizes m_sizes {m_grid};
     GridCursor m_current;

@@ -2,10 +2,6 @@
 
 namespace rzt::output {
 
-namespace {
-PreviewPresenter *installed = nullptr;
-} // namespace
-
 PreviewPresenter::~PreviewPresenter() = default;
 
 ReportPreview &BatchPreviewPresenter::reportPreview()
@@ -20,17 +16,6 @@ ReportPreview &BatchPreviewPresenter::newBlankPreview()
 {
     m_blank.push_back(std::make_unique<ReportPreview>(ReportPreview::Kind::Blank));
     return *m_blank.back();
-}
-
-PreviewPresenter &previewPresenter()
-{
-    static BatchPreviewPresenter batch;
-    return installed ? *installed : batch;
-}
-
-void setPreviewPresenter(PreviewPresenter *presenter)
-{
-    installed = presenter;
 }
 
 } // namespace rzt::output

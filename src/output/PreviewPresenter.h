@@ -11,7 +11,8 @@ namespace rzt::output {
 // first use and shown modally) and the second preview (a new one for each
 // run, shown modeless). The windows implement it; the batch mode and the
 // tests use BatchPreviewPresenter, which keeps the documents without
-// showing anything.
+// showing anything. The session of the program (reports::Session) holds
+// the one in use.
 class PreviewPresenter
 {
 public:
@@ -43,10 +44,5 @@ private:
     std::unique_ptr<ReportPreview> m_report;
     std::vector<std::unique_ptr<ReportPreview>> m_blank;
 };
-
-// The presenter in use; a BatchPreviewPresenter until one is installed.
-PreviewPresenter &previewPresenter();
-// Installs presenter (not owned); nullptr restores the batch presenter.
-void setPreviewPresenter(PreviewPresenter *presenter);
 
 } // namespace rzt::output

@@ -1,4 +1,5 @@
 #include "reports/Reports.h"
+#include "reports/Session.h"
 
 #include "dates/DateForms.h"
 #include "db/Dialect.h"
@@ -24,10 +25,10 @@ const QString kColumnTitles
 // The western year of the year field: the whole part of the number it
 // starts with (0 when it starts with none); under the ROC calendar the
 // field holds a Minguo year.
-int westernYear(const QString &yearText)
+int westernYear(const QString &yearText, const DateDisplay &display)
 {
     const double typed = std::trunc(leadingNumber(yearText));
-    const double year = usesRocYears() ? typed + kRocYearOffset : typed;
+    const double year = usesRocYears(display) ? typed + kRocYearOffset : typed;
     if (!(std::abs(year) <= std::numeric_limits<int>::max()))
         throw Failure(FailureCode::InvalidCall, QStringLiteral("年度超出範圍: ") + yearText);
     return static_cast<int>(year);
@@ -84,7 +85,7 @@ QString printedLine(const Grid &list, int row)
 
 } // namespace
 
-RunOutcome printAnnualRevenue(ReportCriteria &criteria, AnnualAmount amount)
+RunOutcome printAnnualRevenue(Session &session, ReportCriteria &criteria, AnnualAmount amount)
 {
     const bool net = amount == AnnualAmount::Net;
 
@@ -111,14 +112,14 @@ RunOutcome printAnnualRevenue(ReportCriteria &criteria, AnnualAmount amount)
     const QString where = net ? QStringLiteral(" Where year( opdate) = ")
                               : QStringLiteral(" Where Year(opdate) = ");
 
-    return runReport(criteria, settings, [&](ReportRun &run) {
+    return runReport(session, criteria, settings, [&](ReportRun &run) {
         // The year comes first; dates and stores are not checked before the
         // work starts, the stores only once the table is filled.
         if (criteria.txtYear.trimmed().isEmpty()) {
             run.stop(QStringLiteral("請輸入要查詢的年度"));
             return;
         }
-        const int year = westernYear(criteria.txtYear.trimmed());
+        const int year = westernYear(criteria.txtYear.trimmed(), session.dates());
 
         run.enterBusy();
 
@@ -148,7 +149,7 @@ RunOutcome printAnnualRevenue(ReportCriteria &criteria, AnnualAmount amount)
 
         addTotals(list);
 
-        DispElaMsg(QStringLiteral("開始列印..."));
+        DispElaMsg(session.ui(), QStringLiteral("開始列印..."));
         run.preparePreview();
         run.writeHeading({QStringLiteral("統計年度：") + criteria.txtYear + u'年'});
 
@@ -160,13 +161,13 @@ RunOutcome printAnnualRevenue(ReportCriteria &criteria, AnnualAmount amount)
 
         for (int row = 1; row < list.rowCount(); ++row) {
             run.addRow(printedLine(list, row), kTitleShade);
-            userInterface().processEvents();
+            session.ui().processEvents();
         }
 
         // Unlike report F, the pointer stays busy while the preview is open.
         run.finishDocument();
         run.showPreview();
-        DispElaMsg(QStringLiteral("列印完成!!"));
+        DispElaMsg(session.ui(), QStringLiteral("列印完成!!"));
     });
 }
 

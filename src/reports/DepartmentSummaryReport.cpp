@@ -1,4 +1,5 @@
 #include "reports/Reports.h"
+#include "reports/Session.h"
 
 #include "dates/DateForms.h"
 #include "db/Dialect.h"
@@ -52,13 +53,13 @@ QString joined(const Grid &grid, int row)
 
 } // namespace
 
-RunOutcome printDepartmentSummary(ReportCriteria &criteria)
+RunOutcome printDepartmentSummary(Session &session, ReportCriteria &criteria)
 {
     FrameSettings settings;
     settings.label = QStringLiteral("fmRZT0301_cmdPrintRptD_Click");
     settings.title = QStringLiteral("部門彙總表");
 
-    return runReport(criteria, settings, [&](ReportRun &run) {
+    return runReport(session, criteria, settings, [&](ReportRun &run) {
         const QString departmentList = QStringLiteral(" select Code , Dscp from xxcode")
             + QStringLiteral(" where CodeType = 'KPTYPE' ");
         db::Recordset rs = run.execute(departmentList + QStringLiteral("   and remark <> '' ")
@@ -66,7 +67,7 @@ RunOutcome printDepartmentSummary(ReportCriteria &criteria)
         const bool remarks = !rs.eof();
         rs.close();
         Grid &departments = criteria.fgKPType;
-        LoadFG(departments,
+        LoadFG(session, departments,
                departmentList
                    + (remarks ? QStringLiteral(" order by remark desc , code ")
                               : QStringLiteral(" order by  code ")));
@@ -82,8 +83,8 @@ RunOutcome printDepartmentSummary(ReportCriteria &criteria)
         table.setRowCount(0);
         table.setColumnCount(columns);
 
-        const QString dateB = DBDateSave(criteria.txtDateB);
-        const QString dateE = DBDateSave(criteria.txtDateE);
+        const QString dateB = DBDateSave(criteria.txtDateB, session.dates());
+        const QString dateE = DBDateSave(criteria.txtDateE, session.dates());
 
         QStringList titles {QString::number(monthOf(dateB)) + QStringLiteral("月  "),
                             QStringLiteral("蛋糕數")};
@@ -195,11 +196,11 @@ RunOutcome printDepartmentSummary(ReportCriteria &criteria)
             const QString line = joined(table, row);
             doc.AddTableRows(format, titleLine, line, std::nullopt, std::nullopt, true);
             frm.AddFGLine(line);
-            userInterface().reportProgress(row, doc.PagesTotal());
+            session.ui().reportProgress(row, doc.PagesTotal());
         }
 
         doc.FinishDocument();
-        userInterface().setBusyPointer(false);
+        session.ui().setBusyPointer(false);
         run.showPreview();
     });
 }

@@ -1,4 +1,5 @@
 #include "reports/Reports.h"
+#include "reports/Session.h"
 
 #include "db/Dialect.h"
 #include "shell/GlobalSettings.h"
@@ -8,7 +9,7 @@
 
 namespace rzt::reports {
 
-RunOutcome printDiscountStatistics(ReportCriteria &criteria)
+RunOutcome printDiscountStatistics(Session &session, ReportCriteria &criteria)
 {
     FrameSettings settings;
     settings.label = QStringLiteral("fmRZT0301_cmdPrintRptG_Click");
@@ -21,7 +22,7 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria)
     settings.tableAlignment = 1; // centre
     settings.noStoreMessage = QStringLiteral("請選擇要查詢的分店");
 
-    return runReport(criteria, settings, [&](ReportRun &run) {
+    return runReport(session, criteria, settings, [&](ReportRun &run) {
         if (!run.checkDateRange() || !run.checkStores())
             return;
         const QString stores = run.storeListText();
@@ -44,7 +45,7 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria)
         }
         rs.close();
 
-        DispElaMsg(QStringLiteral("開始列印..."));
+        DispElaMsg(session.ui(), QStringLiteral("開始列印..."));
         run.enterBusy();
         run.preparePreview();
         run.writeHeading(run.dateAndStoreHeading());
@@ -52,7 +53,7 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria)
                        QStringLiteral("門市|折扣總金額|收款總金額|總客數|折扣總筆數|折扣原因;"),
                        kTitleShade);
 
-        const QString &amountFormat = globals().gAmtFmt;
+        const QString &amountFormat = session.settings().gAmtFmt;
         auto amount = [&](double value) { return formatNumber(value, amountFormat) + u'|'; };
 
         for (const QString &reason : reasons) {
@@ -92,7 +93,7 @@ RunOutcome printDiscountStatistics(ReportCriteria &criteria)
 
         // The pointer stays busy while the preview is open.
         run.finishDocument();
-        DispElaMsg(QStringLiteral("列印完成"));
+        DispElaMsg(session.ui(), QStringLiteral("列印完成"));
         run.showPreview();
     });
 }

@@ -1,11 +1,12 @@
 #include "reports/Reports.h"
+#include "reports/Session.h"
 
 #include "db/Dialect.h"
 #include "shell/UserInterface.h"
 
 namespace rzt::reports {
 
-RunOutcome printDormantQCardMembers(ReportCriteria &criteria)
+RunOutcome printDormantQCardMembers(Session &session, ReportCriteria &criteria)
 {
     FrameSettings settings;
     settings.label = QStringLiteral("fmRZT0301_cmdPrintRptQCard_Click");
@@ -18,12 +19,12 @@ RunOutcome printDormantQCardMembers(ReportCriteria &criteria)
     settings.tableAlignment = 1; // centre
     settings.noStoreMessage = QStringLiteral("請選擇要查詢的分店");
 
-    return runReport(criteria, settings, [&](ReportRun &run) {
+    return runReport(session, criteria, settings, [&](ReportRun &run) {
         if (!run.checkDateRange() || !run.checkStores())
             return;
         const QString stores = run.storeListText();
 
-        DispElaMsg(QStringLiteral("開始列印..."));
+        DispElaMsg(session.ui(), QStringLiteral("開始列印..."));
         run.enterBusy();
         run.preparePreview();
         run.writeHeading(run.dateAndStoreHeading());
@@ -56,7 +57,7 @@ RunOutcome printDormantQCardMembers(ReportCriteria &criteria)
 
         // The pointer stays busy while the preview is open.
         run.finishDocument();
-        DispElaMsg(QStringLiteral("列印完成"));
+        DispElaMsg(session.ui(), QStringLiteral("列印完成"));
         run.showPreview();
     });
 }

@@ -11,6 +11,7 @@
 #include "output/PreviewPresenter.h"
 #include "output/ReportPreview.h"
 #include "reports/Reports.h"
+#include "reports/Session.h"
 #include "shell/ErrorLog.h"
 #include "shell/Failure.h"
 #include "shell/FailureRule.h"
@@ -170,12 +171,13 @@ constexpr int kCentre = 1;
 
 } // namespace
 
-bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const QString &pvDateE)
+bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QString &pvDateB,
+                         const QString &pvDateE)
 {
-    GlobalSettings &g = globals();
+    GlobalSettings &g = session.settings();
     bool shown = false;
     trapRun(QStringLiteral("fmQM0214_PrintINVDetailList3"), ShowErrMsg, [&] {
-        output::PreviewPresenter &presenter = output::previewPresenter();
+        output::PreviewPresenter &presenter = session.previews();
         output::ReportPreview &frm = presenter.newBlankPreview();
         frm.fvHeader = QStringLiteral("收銀機發票明細表");
         frm.ResetPage(kExportColumns);
@@ -208,7 +210,7 @@ bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const
             const QString code = headOffice ? kHeadOffice : stores.text(position, 0);
             const QString codeCell = tableCell(code, doc.TableSeparators);
             if (!headOffice) {
-                userInterface().reportStep(code + QStringLiteral(" (connecting)"));
+                session.ui().reportStep(code + QStringLiteral(" (connecting)"));
                 if (!ConnetStoreDB(code, g.gMsg)) {
                     WriteLog(g.gMsg);
                     RunJournal::noteStoreLeftOut(code, g.gMsg);
@@ -218,8 +220,8 @@ bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const
             if (headOffice && !criteria.chkInvDetailWithRZT)
                 continue;
 
-            userInterface().reportStep(code);
-            db::Connection &cnn = headOffice ? headOfficeConnection() : *g.gStoreCnn;
+            session.ui().reportStep(code);
+            db::Connection &cnn = headOffice ? session.headOffice() : *g.gStoreCnn;
             g.gSQL = QStringLiteral(
                          "SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID")
                 + QStringLiteral(" From INVOICE ") + QStringLiteral("where opdate >= ")
@@ -242,7 +244,7 @@ bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const
                 const QString line = invoiceLine(fields, codeCell);
                 doc.AddTableRows(kFormat, kTitles, line, std::nullopt, std::nullopt, true);
                 frm.AddFGLine(line);
-                userInterface().reportProgress(++rows, doc.PagesTotal());
+                session.ui().reportProgress(++rows, doc.PagesTotal());
             }
             rs.close();
         }
@@ -254,31 +256,31 @@ bool PrintINVDetailList3(ReportCriteria &criteria, const QString &pvDateB, const
     return shown;
 }
 
-RunOutcome printInvoiceDetailList(ReportCriteria &criteria)
+RunOutcome printInvoiceDetailList(Session &session, ReportCriteria &criteria)
 {
     RunOutcome outcome = RunOutcome::Failed;
-    UserInterface &ui = userInterface();
+    UserInterface &ui = session.ui();
     trapRun(
         QStringLiteral("fmRZT0301_cmdPrintRptH_Click"), ShowErrMsg,
         [&] {
-            checkHeadOfficeSession();
+            session.checkHeadOffice();
             // No check for empty dates: an empty one matches no invoice.
-            const QString dateB = DBDateSave(criteria.txtDateB);
-            const QString dateE = DBDateSave(criteria.txtDateE);
+            const QString dateB = DBDateSave(criteria.txtDateB, session.dates());
+            const QString dateE = DBDateSave(criteria.txtDateE, session.dates());
             if (dateE < dateB) {
-                DispElaMsg(QStringLiteral("結束日期比開始日期大, 請檢查"));
+                DispElaMsg(session.ui(), QStringLiteral("結束日期比開始日期大, 請檢查"));
                 outcome = RunOutcome::Stopped;
                 return;
             }
             if (criteria.fgStore.rowCount() <= 1) {
                 const QString message = QStringLiteral("請先選擇要查詢的分店");
-                DispElaMsg(message);
+                DispElaMsg(session.ui(), message);
                 ui.messageDialog(message, QString(), true, QStringLiteral("確定"),
                                  QStringLiteral("取消"));
             }
             // The hourglass only: the main window stays in use.
             ui.setBusyPointer(true);
-            if (PrintINVDetailList3(criteria, dateB, dateE))
+            if (PrintINVDetailList3(session, criteria, dateB, dateE))
                 outcome = RunOutcome::Produced;
         },
         [&] { ui.setBusyPointer(false); });

@@ -7,6 +7,7 @@
 #include "db/StoreConnection.h"
 #include "output/PreviewDocument.h"
 #include "reports/Reports.h"
+#include "reports/Session.h"
 #include "shell/GlobalSettings.h"
 #include "shell/RunJournal.h"
 #include "shell/UserInterface.h"
@@ -16,7 +17,7 @@
 
 namespace rzt::reports {
 
-RunOutcome printMvpTickets(ReportCriteria &criteria)
+RunOutcome printMvpTickets(Session &session, ReportCriteria &criteria)
 {
     FrameSettings settings;
     settings.label = QStringLiteral("fmRZT0301_cmdMVP_DOTKList_Click");
@@ -29,7 +30,7 @@ RunOutcome printMvpTickets(ReportCriteria &criteria)
     settings.headingGap = 0;
     settings.tableFontPoints = 10; // the alignment stays left
 
-    return runReport(criteria, settings, [&](ReportRun &run) {
+    return runReport(session, criteria, settings, [&](ReportRun &run) {
         // The store list of the window is not used: there is no store check.
         if (!run.checkDateRange())
             return;
@@ -56,17 +57,17 @@ RunOutcome printMvpTickets(ReportCriteria &criteria)
             QStringLiteral("OPDate"), QStringLiteral("OrderTime"), QStringLiteral("refCheckNo"),
             QStringLiteral("Remark"), QStringLiteral("ItemCode"),  QStringLiteral("Price"),
         };
-        GlobalSettings &g = globals();
+        GlobalSettings &g = session.settings();
         for (const auto &[store, company] : stores) {
             QString reason;
             // A store whose database cannot be opened is left out; the run
             // names it at its end.
-            userInterface().reportStep(store + QStringLiteral(" (connecting)"));
+            session.ui().reportStep(store + QStringLiteral(" (connecting)"));
             if (!ConnetStoreDB(store, reason, company)) {
                 RunJournal::noteStoreLeftOut(store, reason);
                 continue;
             }
-            userInterface().reportStep(store);
+            session.ui().reportStep(store);
             db::Connection &cnn = *g.gStoreCnn;
             g.gSQL = QStringLiteral("Select * From OrderI ") + QStringLiteral(" where opdate >= ")
                 + QuotDate(run.dateB(), cnn) + QStringLiteral("   And opdate <= ")

@@ -1,6 +1,7 @@
 #include "db/Dialect.h"
 #include "output/PreviewDocument.h"
 #include "reports/Reports.h"
+#include "reports/Session.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Numbers.h"
 
@@ -21,7 +22,7 @@ double averagePerCustomer(double net, double customers)
 
 } // namespace
 
-RunOutcome printPeriodRevenue(ReportCriteria &criteria)
+RunOutcome printPeriodRevenue(Session &session, ReportCriteria &criteria)
 {
     FrameSettings settings;
     settings.label = QStringLiteral("fmRZT0301_cmdPrintRptF_Click");
@@ -36,7 +37,7 @@ RunOutcome printPeriodRevenue(ReportCriteria &criteria)
     settings.tableFontPoints = 10;
     settings.noStoreMessage = QStringLiteral("請選擇分店");
 
-    return runReport(criteria, settings, [&](ReportRun &run) {
+    return runReport(session, criteria, settings, [&](ReportRun &run) {
         if (!run.checkDateRange() || !run.checkStores())
             return;
         run.enterBusy();
@@ -46,7 +47,7 @@ RunOutcome printPeriodRevenue(ReportCriteria &criteria)
         run.beginTable(QStringLiteral("<1200|>1300|>1300|>1000|>900;"),
                        QStringLiteral("店別|結帳金額|營業淨額|客數|客單價;"));
 
-        const QString &amountFormat = globals().gAmtFmt;
+        const QString &amountFormat = session.settings().gAmtFmt;
         const auto line
             = [&](const QString &first, double checkAmount, double net, double customers) {
                   return tableCell(first, kFrameSeparators) + u'|'

@@ -2,6 +2,7 @@
 
 #include "dates/DateForms.h"
 #include "db/Lookups.h"
+#include "reports/Session.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
@@ -28,15 +29,16 @@ ReportCriteria::ReportCriteria()
     fgList.setColumnCount(kDesignedListColumns);
 }
 
-bool ReportCriteria::InitForm(const QDate &today)
+bool ReportCriteria::InitForm(const Session &session, const QDate &today)
 {
     return trap(QStringLiteral("InitForm"), ShowErrMsg, [&] {
         chkFreeAmt2
             = ReadSetting(kOptionsApplication, kOptionsSection, QStringLiteral("chkFreeAmt2"));
         clearStores();
-        txtDateB = DBDateDisp(firstDayOfMonth(today));
-        txtDateE = DBDateDisp(lastDayOfMonth(today));
-        txtYear = yearText(today.year());
+        const DateDisplay display = session.dates();
+        txtDateB = DBDateDisp(firstDayOfMonth(today), display);
+        txtDateE = DBDateDisp(lastDayOfMonth(today), display);
+        txtYear = yearText(today.year(), display);
         chkPayType3NI
             = ReadSetting(kOptionsApplication, kOptionsSection, QStringLiteral("chkPayType3NI"))
                   .toUpper();
@@ -44,7 +46,7 @@ bool ReportCriteria::InitForm(const QDate &today)
             = ReadSetting(kOptionsApplication, kOptionsSection, QStringLiteral("chkTaxIsSales"))
                   .toUpper();
         QString custApp;
-        if (!getParamValue(QStringLiteral("CustApp"), custApp))
+        if (!getParamValue(session.settings(), QStringLiteral("CustApp"), custApp))
             custApp.clear();
         customerApplication = custApp;
     });
@@ -62,38 +64,39 @@ void ReportCriteria::clearStores()
     fgStore.setColumnCount(1);
 }
 
-bool ReportCriteria::checkDateField(QString &text, const QString &label)
+bool ReportCriteria::checkDateField(const Session &session, QString &text, const QString &label)
 {
     bool accepted = true;
     trap(label, ShowErrMsg, [&] {
         if (text.trimmed().isEmpty())
             return;
-        text = dateAddSep(text);
-        if (!DBDateSave(text).isEmpty())
+        const DateDisplay display = session.dates();
+        text = dateAddSep(text, display);
+        if (!DBDateSave(text, display).isEmpty())
             return;
-        GlobalSettings &g = globals();
+        GlobalSettings &g = session.settings();
         g.gMsg = LocalMsg(QStringLiteral("ErrorDate"));
-        DispElaMsg(g.gMsg);
+        DispElaMsg(session.ui(), g.gMsg);
         accepted = false;
     });
     return accepted;
 }
 
-bool ReportCriteria::checkYearField(const QString &text)
+bool ReportCriteria::checkYearField(const Session &session, const QString &text)
 {
     bool accepted = true;
     trap(QStringLiteral("txtYear_Validate"), ShowErrMsg, [&] {
-        if (text.trimmed().isEmpty() || readsAsYear(text))
+        if (text.trimmed().isEmpty() || readsAsYear(text, session.dates()))
             return;
-        GlobalSettings &g = globals();
+        GlobalSettings &g = session.settings();
         g.gMsg = QStringLiteral("只能輸入數字..");
-        DispElaMsg(g.gMsg);
+        DispElaMsg(session.ui(), g.gMsg);
         accepted = false;
     });
     return accepted;
 }
 
-bool ReportCriteria::readsAsYear(const QString &text)
+bool ReportCriteria::readsAsYear(const QString &text, const DateDisplay &display)
 {
     const QStringView digits = trimSpaces(text);
     if (digits.isEmpty() || digits.size() > 4)
@@ -103,7 +106,7 @@ bool ReportCriteria::readsAsYear(const QString &text)
             return false;
     }
     const int typed = digits.toInt();
-    const int year = usesRocYears() ? fromRocYear(typed) : typed;
+    const int year = usesRocYears(display) ? fromRocYear(typed) : typed;
     return year >= 1 && year <= 9999;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dates/DateForms.h"
 #include "shell/Grid.h"
 
 #include <QDate>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace rzt::reports {
+
+class Session;
 
 // What the reports read of the main window: the criteria texts, the selected
 // stores, the check boxes, the option flags handed over in the settings
@@ -62,7 +65,7 @@ public:
     // application from the parameter table ("" when the look-up fails).
     // Failures follow the failure rule under "InitForm" (warning box); what
     // was set until then stays.
-    bool InitForm(const QDate &today);
+    bool InitForm(const Session &session, const QDate &today);
 
     // True when the Q-card report applies to this customer.
     bool showsQCardReport() const;
@@ -112,16 +115,16 @@ public:
     // the catalogue's "ErrorDate" text, which goes to the status line, and
     // the answer is false. label names the field in the error log
     // ("txtDateB_Validate"); a run-time failure is logged there and accepts.
-    static bool checkDateField(QString &text, const QString &label);
+    static bool checkDateField(const Session &session, QString &text, const QString &label);
     // The year field's check: blank text and text that reads as a year are
     // accepted; anything else puts "只能輸入數字.." on the status line and
     // answers false. Run-time failures are logged under "txtYear_Validate"
     // and accept.
-    static bool checkYearField(const QString &text);
+    static bool checkYearField(const Session &session, const QString &text);
     // Whether text reads as a year: one to four ASCII digits, blanks around
     // them allowed (no sign, point or exponent), making a western year from
     // 1 to 9999 - a ROC year under the ROC calendar, as usesRocYears() says.
-    static bool readsAsYear(const QString &text);
+    static bool readsAsYear(const QString &text, const DateDisplay &display);
 };
 
 } // namespace rzt::reports

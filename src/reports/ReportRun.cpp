@@ -3,9 +3,9 @@
 #include "dates/DateForms.h"
 #include "db/Connection.h"
 #include "db/Dialect.h"
-#include "db/HeadOffice.h"
 #include "output/PreviewPresenter.h"
 #include "output/ReportPreview.h"
+#include "reports/Session.h"
 #include "shell/ErrorLog.h"
 #include "shell/Failure.h"
 #include "shell/FailureRule.h"
@@ -22,25 +22,17 @@ namespace {
 constexpr double kHeadingPoints = 12;
 constexpr int kLeft = 0;
 
-// The program id of the page footer: the executable's name without its
-// extension.
-QString programName()
-{
-    const QString name = globals().program.executableName;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.left(dot) : name;
-}
-
 } // namespace
 
-ReportRun::ReportRun(ReportCriteria &criteria, const FrameSettings &settings)
-    : m_criteria(criteria)
+ReportRun::ReportRun(Session &session, ReportCriteria &criteria, const FrameSettings &settings)
+    : m_session(session)
+    , m_criteria(criteria)
     , m_settings(settings)
 { }
 
 output::ReportPreview &ReportRun::preview() const
 {
-    return output::previewPresenter().reportPreview();
+    return m_session.previews().reportPreview();
 }
 
 output::PreviewDocument &ReportRun::document() const
@@ -50,8 +42,9 @@ output::PreviewDocument &ReportRun::document() const
 
 bool ReportRun::checkDateRange()
 {
-    m_dateB = DBDateSave(m_criteria.txtDateB);
-    m_dateE = DBDateSave(m_criteria.txtDateE);
+    const DateDisplay display = m_session.dates();
+    m_dateB = DBDateSave(m_criteria.txtDateB, display);
+    m_dateE = DBDateSave(m_criteria.txtDateE, display);
     if (m_dateB.isEmpty() || m_dateE.isEmpty()) {
         stop(QStringLiteral("請輸入統計日期"));
         return false;
@@ -74,7 +67,7 @@ bool ReportRun::checkStores()
 
 void ReportRun::stop(const QString &message)
 {
-    DispElaMsg(message);
+    DispElaMsg(m_session.ui(), message);
     m_outcome = RunOutcome::Stopped;
 }
 
@@ -104,8 +97,8 @@ QStringList ReportRun::dateAndStoreHeading() const
 
 void ReportRun::enterBusy()
 {
-    userInterface().setMainWindowBusy(true);
-    userInterface().setMainWindowEnabled(false);
+    m_session.ui().setMainWindowBusy(true);
+    m_session.ui().setMainWindowEnabled(false);
 }
 
 void ReportRun::preparePreview()
@@ -114,7 +107,7 @@ void ReportRun::preparePreview()
     frm.ResetPage(m_settings.exportColumns);
     frm.fvHeader = m_settings.title;
     frm.AddFGLine(m_settings.title);
-    frm.fvProgID = programName() + m_settings.tag;
+    frm.fvProgID = m_session.programName() + m_settings.tag;
 
     output::PreviewDocument &doc = frm.document();
     doc.PageOrientation = m_settings.orientation;
@@ -160,7 +153,7 @@ void ReportRun::addRow(const QString &line, std::optional<int> headerShade)
     output::PreviewDocument &doc = document();
     doc.AddTableRows(m_format, m_titles, line, headerShade, std::nullopt, true);
     preview().AddFGLine(line);
-    userInterface().reportProgress(++m_rows, doc.PagesTotal());
+    m_session.ui().reportProgress(++m_rows, doc.PagesTotal());
 }
 
 void ReportRun::finishDocument()
@@ -170,36 +163,36 @@ void ReportRun::finishDocument()
 
 void ReportRun::showPreview()
 {
-    output::previewPresenter().showReportPreview();
+    m_session.previews().showReportPreview();
     m_outcome = RunOutcome::Produced;
 }
 
 void ReportRun::finish()
 {
     finishDocument();
-    userInterface().setMainWindowBusy(false);
+    m_session.ui().setMainWindowBusy(false);
     showPreview();
 }
 
 db::Recordset ReportRun::execute(const QString &sql)
 {
-    GlobalSettings &g = globals();
+    GlobalSettings &g = m_session.settings();
     g.gSQL = sql;
-    return headOfficeConnection().execute(g.gSQL);
+    return m_session.headOffice().execute(g.gSQL);
 }
 
-RunOutcome runReport(ReportCriteria &criteria, const FrameSettings &settings,
+RunOutcome runReport(Session &session, ReportCriteria &criteria, const FrameSettings &settings,
                      const std::function<void(ReportRun &)> &body)
 {
-    ReportRun run(criteria, settings);
+    ReportRun run(session, criteria, settings);
+    UserInterface &ui = session.ui();
     const bool completed = trapRun(
         settings.label, ShowErrMsg,
         [&] {
-            checkHeadOfficeSession();
+            session.checkHeadOffice();
             body(run);
         },
-        [] { userInterface().setMainWindowBusy(false); },
-        [] { userInterface().setMainWindowEnabled(true); });
+        [&] { ui.setMainWindowBusy(false); }, [&] { ui.setMainWindowEnabled(true); });
     return completed ? run.outcome() : RunOutcome::Failed;
 }
 

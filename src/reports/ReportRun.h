@@ -16,6 +16,8 @@ class ReportPreview;
 
 namespace rzt::reports {
 
+class Session;
+
 // How a run of a report ended.
 enum class RunOutcome {
     Produced, // the document was finished and shown
@@ -46,7 +48,7 @@ struct FrameSettings
 // follows, from the criteria to the shown preview, each one a member. A
 // report states its FrameSettings and calls the steps in its own order:
 //
-//     return runReport(criteria, settings, [&](ReportRun &run) {
+//     return runReport(session, criteria, settings, [&](ReportRun &run) {
 //         if (!run.checkDateRange() || !run.checkStores())
 //             return;                              // stopped at a check
 //         run.enterBusy();
@@ -57,15 +59,16 @@ struct FrameSettings
 //         run.finish();
 //     });
 //
-// The run talks to the user through userInterface() and shows its document
-// through previewPresenter(); it reads the criteria, the stores and the
+// The run talks to the user through the session's user interface and shows
+// its document through the session's preview presenter; it reads the criteria, the stores and the
 // work tables from the ReportCriteria. Nothing here knows of widgets.
 class ReportRun
 {
 public:
-    ReportRun(ReportCriteria &criteria, const FrameSettings &settings);
+    ReportRun(Session &session, ReportCriteria &criteria, const FrameSettings &settings);
     Q_DISABLE_COPY_MOVE(ReportRun)
 
+    Session &session() const { return m_session; }
     ReportCriteria &criteria() const { return m_criteria; }
     const FrameSettings &settings() const { return m_settings; }
     // For a report that knows some settings (export columns, orientation)
@@ -144,6 +147,7 @@ public:
     RunOutcome outcome() const { return m_outcome; }
 
 private:
+    Session &m_session;
     ReportCriteria &m_criteria;
     FrameSettings m_settings;
     QString m_dateB;
@@ -163,7 +167,7 @@ private:
 // the run ended; a body that returns without showing the preview and
 // without stopping counts as stopped when it put a message on the status
 // line through stop(), else as failed.
-RunOutcome runReport(ReportCriteria &criteria, const FrameSettings &settings,
+RunOutcome runReport(Session &session, ReportCriteria &criteria, const FrameSettings &settings,
                      const std::function<void(ReportRun &)> &body);
 
 // The number text of a result field: its leading numeric part (NULL and

@@ -1,5 +1,6 @@
 #include "reports/Reports.h"
 
+#include "reports/Session.h"
 #include "shell/RunJournal.h"
 #include "shell/UserInterface.h"
 
@@ -17,23 +18,23 @@ struct Entry
 {
     ReportId id;
     const char *text;
-    const char *button;
+    const char *button; // its button on the main window
     const char *caption; // UTF-8
     int page;
     int row;
     int column;
     int tabOrder;
-    RunOutcome (*run)(ReportCriteria &);
+    RunOutcome (*run)(Session &, ReportCriteria &);
 };
 
-RunOutcome printAnnualNet(ReportCriteria &criteria)
+RunOutcome printAnnualNet(Session &session, ReportCriteria &criteria)
 {
-    return printAnnualRevenue(criteria, AnnualAmount::Net);
+    return printAnnualRevenue(session, criteria, AnnualAmount::Net);
 }
 
-RunOutcome printAnnualGross(ReportCriteria &criteria)
+RunOutcome printAnnualGross(Session &session, ReportCriteria &criteria)
 {
-    return printAnnualRevenue(criteria, AnnualAmount::Gross);
+    return printAnnualRevenue(session, criteria, AnnualAmount::Gross);
 }
 
 // The first page holds the reports over a date range, two buttons a row;
@@ -99,24 +100,24 @@ QList<ReportButton> reportButtons()
     return buttons;
 }
 
-RunOutcome runReport(ReportId id, ReportCriteria &criteria, RunJournal &journal)
+RunOutcome runReport(ReportId id, Session &session, ReportCriteria &criteria, RunJournal &journal)
 {
     RunOutcome outcome = RunOutcome::Failed;
     {
         const RunJournal::Scope open(journal);
-        outcome = entry(id).run(criteria);
+        outcome = entry(id).run(session, criteria);
     }
     if (outcome == RunOutcome::Produced) {
         if (const QString message = journalMessage(journal); !message.isEmpty())
-            DispElaMsg(message);
+            DispElaMsg(session.ui(), message);
     }
     return outcome;
 }
 
-RunOutcome runReport(ReportId id, ReportCriteria &criteria)
+RunOutcome runReport(ReportId id, Session &session, ReportCriteria &criteria)
 {
     RunJournal journal;
-    return runReport(id, criteria, journal);
+    return runReport(id, session, criteria, journal);
 }
 
 QString journalMessage(const RunJournal &journal)

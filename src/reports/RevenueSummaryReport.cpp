@@ -1,4 +1,5 @@
 #include "reports/Reports.h"
+#include "reports/Session.h"
 
 #include "db/Dialect.h"
 #include "db/Lookups.h"
@@ -58,17 +59,17 @@ double cellNumber(const Grid &grid, int row, int column)
 }
 
 // The description of a code, or the code itself when it has none.
-QString codeName(const QString &codeType, const QString &code)
+QString codeName(GlobalSettings &record, const QString &codeType, const QString &code)
 {
     QString name;
-    if (!getCodeDscp(codeType, code, name))
+    if (!getCodeDscp(record, codeType, code, name))
         name = code;
     return name;
 }
 
 } // namespace
 
-RunOutcome printRevenueSummary(ReportCriteria &criteria)
+RunOutcome printRevenueSummary(Session &session, ReportCriteria &criteria)
 {
     FrameSettings settings;
     settings.label = QStringLiteral("fmRZT0301_cmdPrintRptA_Click");
@@ -82,20 +83,20 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
     settings.tableAlignment = 1; // centre
     settings.noStoreMessage = QStringLiteral("請選擇要列印的分店");
 
-    return runReport(criteria, settings, [&](ReportRun &run) {
+    return runReport(session, criteria, settings, [&](ReportRun &run) {
         // The stores are checked only once the table is laid out.
         if (!run.checkDateRange())
             return;
         run.enterBusy();
 
-        const GlobalSettings &g = globals();
+        const GlobalSettings &g = session.settings();
         const bool stockCount = g.gProdAPP == QLatin1String("Y");
 
         // Department columns, each sum under its own title: the department
         // sums come first in the store statement, then the fixed ones.
         Grid &departments = criteria.fgDept;
         departments.setRowCount(departments.fixedRowCount());
-        LoadFG(departments,
+        LoadFG(session, departments,
                QStringLiteral("Select code , dscp from xxCode ")
                    + QStringLiteral(" Where codetype = 'Itemcode' ")
                    + QStringLiteral(" Order by code "));
@@ -120,7 +121,7 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
         if (stockCount)
             titles += QStringLiteral("|盤差");
         QString custApp;
-        if (!getParamValue(QStringLiteral("CustApp"), custApp))
+        if (!getParamValue(session.settings(), QStringLiteral("CustApp"), custApp))
             custApp.clear();
         const bool shifts = custApp == QLatin1String("SP");
         if (shifts)
@@ -217,7 +218,7 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
             list.setText(totalRow, column, plainNumber(sum));
         }
 
-        DispElaMsg(QStringLiteral("開始列印..."));
+        DispElaMsg(session.ui(), QStringLiteral("開始列印..."));
         run.settings().exportColumns = columns;
         run.preparePreview();
         const QString heading = QStringLiteral("統計日期：") + criteria.txtDateB
@@ -259,7 +260,7 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
                                          : formatNumber(leadingNumber(cell), kPrintedNumber));
             }
             run.addRow(cells.join(u'|') + u';', kTitleShade);
-            userInterface().processEvents();
+            session.ui().processEvents();
         }
 
         if (stockCount) {
@@ -305,7 +306,8 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
                           QStringLiteral("Shipterm"));
             for (const auto &[method, amount] : methods) {
                 const QString name
-                    = tableCell(codeName(QStringLiteral("ShipTerm"), method), kFrameSeparators);
+                    = tableCell(codeName(session.settings(), QStringLiteral("ShipTerm"), method),
+                                kFrameSeparators);
                 if (name != QStringLiteral("外送") && name != QStringLiteral("宅配")) {
                     addLine(name + u'|' + plainNumber(amount) + u';');
                     continue;
@@ -319,10 +321,11 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
                                   + QStringLiteral(" order by paytype  "),
                               QStringLiteral("paytype"));
                 for (const auto &[payment, paid] : payments) {
-                    addLine(
-                        name + u'-'
-                        + tableCell(codeName(QStringLiteral("PayType"), payment), kFrameSeparators)
-                        + u'|' + plainNumber(paid) + u';');
+                    addLine(name + u'-'
+                            + tableCell(
+                                codeName(session.settings(), QStringLiteral("PayType"), payment),
+                                kFrameSeparators)
+                            + u'|' + plainNumber(paid) + u';');
                 }
             }
         }
@@ -330,7 +333,7 @@ RunOutcome printRevenueSummary(ReportCriteria &criteria)
         // The pointer stays busy while the preview is open.
         run.finishDocument();
         run.showPreview();
-        DispElaMsg(QStringLiteral("列印完成!!"));
+        DispElaMsg(session.ui(), QStringLiteral("列印完成!!"));
     });
 }
 

@@ -1,4 +1,5 @@
 #include "reports/Reports.h"
+#include "reports/Session.h"
 
 #include "dates/DateForms.h"
 #include "db/Dialect.h"
@@ -141,7 +142,7 @@ std::map<QDate, DaySales> salesOfRange(ReportRun &run, const QStringList &statem
     const auto result = [&](int index) {
         if (!readAhead)
             return run.execute(statements[index]);
-        globals().gSQL = statements[index];
+        run.session().settings().gSQL = statements[index];
         return std::move((*readAhead)[size_t(index)]);
     };
     // The fields are looked up by name once a statement, not once a row.
@@ -174,7 +175,7 @@ std::map<QDate, DaySales> salesOfRange(ReportRun &run, const QStringList &statem
 
 } // namespace
 
-RunOutcome printShiftTurnover(ReportCriteria &criteria)
+RunOutcome printShiftTurnover(Session &session, ReportCriteria &criteria)
 {
     FrameSettings settings;
     settings.label = QStringLiteral("fmRZT0301_cmdPrintRptE_Click");
@@ -184,8 +185,8 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
     settings.tableFontPoints = 10;
     settings.tableAlignment = 1; // centre
 
-    return runReport(criteria, settings, [&](ReportRun &run) {
-        DispElaMsg(QString(), 0);
+    return runReport(session, criteria, settings, [&](ReportRun &run) {
+        DispElaMsg(session.ui(), QString(), 0);
         if (!run.checkDateRange())
             return;
         const QDate first = storageDate(run.dateB());
@@ -194,7 +195,7 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
         Grid &shifts = criteria.fgTmp;
         shifts.setRowCount(0);
         shifts.setColumnCount(4);
-        LoadFG(shifts,
+        LoadFG(session, shifts,
                QStringLiteral("select shiftid ,shiftname , '' , '' from shift ")
                    + QStringLiteral(" order by shiftid "));
         const int shiftCount = shifts.rowCount();
@@ -203,7 +204,7 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
             return;
         }
 
-        DispElaMsg(QStringLiteral("開始列印..."));
+        DispElaMsg(session.ui(), QStringLiteral("開始列印..."));
         run.enterBusy();
 
         QString titles = QStringLiteral("營業日期");
@@ -238,8 +239,8 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
             for (const QString &store : stores)
                 statements.push_back(rangeStatements(QuotStr(store), QuotDate(run.dateB()),
                                                      QuotDate(run.dateE())));
-            if (db::ReadAhead::worthwhile(headOfficeConnection()))
-                ahead = std::make_unique<db::ReadAhead>(headOfficeConnection(), statements);
+            if (db::ReadAhead::worthwhile(session.headOffice()))
+                ahead = std::make_unique<db::ReadAhead>(session.headOffice(), statements);
         }
         for (qsizetype index = 0; index < stores.size(); ++index) {
             const QString &store = stores[index];
@@ -270,7 +271,7 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
             for (int d = 0; d < days; ++d) {
                 const QDate date = first.addDays(d);
                 const QString day = date.toString(QStringLiteral("yyyy/MM/dd"));
-                const QString shown = DBDateDisp(day);
+                const QString shown = DBDateDisp(day, session.dates());
                 QString line = shown;
                 daySales.fill(QString());
 
@@ -300,7 +301,7 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
                         line += u'|' + running[s];
                     line += u'|' + plainNumber(storeTotal) + u';';
                 }
-                userInterface().reportStep(store + u' ' + shown);
+                session.ui().reportStep(store + u' ' + shown);
                 run.addRow(line, kTitleShade);
             }
 
@@ -313,11 +314,11 @@ RunOutcome printShiftTurnover(ReportCriteria &criteria)
             average += u'|' + plainNumber(perDay(storeTotal, salesDays)) + u';';
             doc.TableBorderStyle = 2;
             run.addRow(average, kTitleShade);
-            userInterface().processEvents();
+            session.ui().processEvents();
         }
 
         run.finishDocument();
-        DispElaMsg(QStringLiteral("列印完成"));
+        DispElaMsg(session.ui(), QStringLiteral("列印完成"));
         // The pointer stays busy until the preview is closed.
         run.showPreview();
     });

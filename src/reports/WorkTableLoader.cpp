@@ -2,8 +2,8 @@
 
 #include "dates/DateForms.h"
 #include "db/Connection.h"
-#include "db/HeadOffice.h"
 #include "db/Recordset.h"
+#include "reports/Session.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/Grid.h"
@@ -28,14 +28,14 @@ bool showsAsDate(const db::Recordset &rs, int field)
 
 } // namespace
 
-bool LoadFG(Grid &table, const QString &pvSQL, bool append)
+bool LoadFG(const Session &session, Grid &table, const QString &pvSQL, bool append)
 {
     bool loaded = false;
     db::Recordset rs;
     trap(
         QStringLiteral("LoadFG\r\npvSQL:") + logLineText(pvSQL), ShowErrMsg,
         [&] {
-            rs = headOfficeConnection().execute(pvSQL);
+            rs = session.headOffice().execute(pvSQL);
             table.setUpdatesEnabled(false);
             if (!append)
                 table.setRowCount(table.fixedRowCount());
@@ -47,14 +47,16 @@ bool LoadFG(Grid &table, const QString &pvSQL, bool append)
             std::vector<bool> dates(static_cast<size_t>(fields));
             for (int field = 0; field < fields; ++field)
                 dates[static_cast<size_t>(field)] = showsAsDate(rs, field);
+            const DateDisplay display = session.dates();
 
             for (; !rs.eof(); rs.moveNext()) {
                 const int row = table.rowCount();
                 table.setRowCount(row + 1);
                 for (int field = 0; field < fields; ++field) {
                     table.setText(row, field,
-                                  dates[static_cast<size_t>(field)] ? DBDateDisp(rs.value(field))
-                                                                    : rs.text(field));
+                                  dates[static_cast<size_t>(field)]
+                                      ? DBDateDisp(rs.value(field), display)
+                                      : rs.text(field));
                 }
             }
             loaded = true;

@@ -8,8 +8,10 @@ class Grid;
 
 namespace rzt::reports {
 
+class Session;
+
 // Fills the work table with the rows of pvSQL, run unchanged on the
-// head-office connection gCnn. Unless append is true the table is first cut
+// session's head-office connection gCnn. Unless append is true the table is first cut
 // back to its fixed rows; then each result row becomes one table row below
 // the rows already there, one cell per field. A result with rows sets the
 // column count to its number of fields; an empty one leaves it alone. Date
@@ -23,6 +25,6 @@ namespace rzt::reports {
 // under "LoadFG", a line break and "pvSQL:" with the statement (warning box
 // and error log) and answers false; a statement the database rejects leaves
 // the table as it was, a failure while reading keeps the rows loaded so far.
-bool LoadFG(Grid &table, const QString &pvSQL, bool append = false);
+bool LoadFG(const Session &session, Grid &table, const QString &pvSQL, bool append = false);
 
 } // namespace rzt::reports

@@ -70,7 +70,12 @@ void setUserInterface(UserInterface *ui)
 
 void DispElaMsg(const QString &message, int beeps)
 {
-    userInterface().statusMessage(message, beeps);
+    DispElaMsg(userInterface(), message, beeps);
+}
+
+void DispElaMsg(UserInterface &ui, const QString &message, int beeps)
+{
+    ui.statusMessage(message, beeps);
 }
 
 } // namespace rzt

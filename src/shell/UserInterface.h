@@ -82,5 +82,7 @@ void setUserInterface(UserInterface *ui);
 // A notice on the status line of the main window, with beeps (2 unless
 // told otherwise).
 void DispElaMsg(const QString &message, int beeps = 2);
+// The same on the given interface.
+void DispElaMsg(UserInterface &ui, const QString &message, int beeps = 2);
 
 } // namespace rzt

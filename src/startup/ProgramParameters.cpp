@@ -9,15 +9,14 @@
 
 namespace rzt {
 
-void InitRZT()
+void InitRZT(GlobalSettings &g)
 {
-    GlobalSettings &g = globals();
     trap(QStringLiteral("InitRZT"), ShowErrMsg, [&] {
         QString prodApp;
-        g.gProdAPP = getParamValue(QStringLiteral("ProdAPP"), prodApp) ? prodApp.toUpper()
-                                                                       : QStringLiteral("N");
+        g.gProdAPP = getParamValue(g, QStringLiteral("ProdAPP"), prodApp) ? prodApp.toUpper()
+                                                                          : QStringLiteral("N");
         QString logo;
-        if (getParamValue(QStringLiteral("LogoFile"), logo))
+        if (getParamValue(g, QStringLiteral("LogoFile"), logo))
             g.gLogoFile = g.program.folder + QStringLiteral("/../DAT/") + logo;
     });
 }
@@ -27,7 +26,7 @@ void InitProgram(const ProgramLocation &where)
     InitGlobal(kSettingsFileName, where);
     InitMsgDB();
     InitGCNT();
-    InitRZT();
+    InitRZT(globals());
 }
 
 } // namespace rzt

@@ -1,6 +1,7 @@
 #include "ui/CriteriaBinding.h"
 
 #include "reports/ReportCriteria.h"
+#include "reports/Session.h"
 #include "ui/CriteriaField.h"
 #include "ui/MainForm.h"
 
@@ -12,11 +13,11 @@ namespace {
 
 // A date field's check: blank or a date of the display form, with its
 // separators put in; label names the field in the error log.
-CriteriaField::Check dateCheck(const QString &label)
+CriteriaField::Check dateCheck(const reports::Session &session, const QString &label)
 {
-    return [label](CriteriaField &field) {
+    return [&session, label](CriteriaField &field) {
         QString text = field.text();
-        const bool accepted = reports::ReportCriteria::checkDateField(text, label);
+        const bool accepted = reports::ReportCriteria::checkDateField(session, text, label);
         if (text != field.text())
             field.setText(text);
         if (!accepted)
@@ -27,7 +28,8 @@ CriteriaField::Check dateCheck(const QString &label)
 
 } // namespace
 
-void bindCriteria(const MainFormControls &form, reports::ReportCriteria &criteria, QObject *context)
+void bindCriteria(const MainFormControls &form, const reports::Session &session,
+                  reports::ReportCriteria &criteria, QObject *context)
 {
     QObject::connect(form.txtDateB, &QLineEdit::textChanged, context,
                      [&criteria](const QString &text) { criteria.txtDateB = text; });
@@ -41,10 +43,10 @@ void bindCriteria(const MainFormControls &form, reports::ReportCriteria &criteri
                      [&criteria](bool on) { criteria.chkInvDetailWithRZT = on; });
     showCriteria(form, criteria);
 
-    form.txtDateB->setCheck(dateCheck(QStringLiteral("txtDateB_Validate")));
-    form.txtDateE->setCheck(dateCheck(QStringLiteral("txtDateE_Validate")));
-    form.txtYear->setCheck([](CriteriaField &field) {
-        const bool accepted = reports::ReportCriteria::checkYearField(field.text());
+    form.txtDateB->setCheck(dateCheck(session, QStringLiteral("txtDateB_Validate")));
+    form.txtDateE->setCheck(dateCheck(session, QStringLiteral("txtDateE_Validate")));
+    form.txtYear->setCheck([&session](CriteriaField &field) {
+        const bool accepted = reports::ReportCriteria::checkYearField(session, field.text());
         if (!accepted)
             field.selectAll();
         return accepted;

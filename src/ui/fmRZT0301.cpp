@@ -6,6 +6,7 @@
 #include "db/Connection.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
+#include "reports/Session.h"
 #include "rzt/Version.h"
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
@@ -44,10 +45,11 @@ QString versionText()
 
 } // namespace
 
-fmRZT0301::fmRZT0301(reports::ReportCriteria &criteria, QWidget *parent)
+fmRZT0301::fmRZT0301(reports::Session &session, reports::ReportCriteria &criteria, QWidget *parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowCloseButtonHint)
+    , m_session(session)
     , m_criteria(criteria)
 {
     setObjectName(QStringLiteral("fmRZT0301"));
@@ -67,7 +69,7 @@ fmRZT0301::fmRZT0301(reports::ReportCriteria &criteria, QWidget *parent)
 
     // The criteria the controls show and edit, and the checks of the
     // fields that hold clicks and page turns back.
-    bindCriteria(*this, m_criteria, this);
+    bindCriteria(*this, m_session, m_criteria, this);
     connect(txtDateB, &CriteriaField::doubleClicked, this, &fmRZT0301::txtDateB_DblClick);
     connect(txtDateE, &CriteriaField::doubleClicked, this, &fmRZT0301::txtDateE_DblClick);
     new FieldCheckFilter(*this, *this);
@@ -98,7 +100,7 @@ void fmRZT0301::Form_Load(const QDate &today)
         return;
     m_loaded = true;
     trap(QStringLiteral("Form_Load"), ShowErrMsg, [&] {
-        const GlobalSettings &g = globals();
+        const GlobalSettings &g = m_session.settings();
         const QFileInfo executable(g.program.folder + QLatin1Char('/') + g.program.executableName);
         if (!g.program.executableName.isEmpty() && executable.exists()) {
             lblHead[0]->setToolTip(
@@ -106,7 +108,7 @@ void fmRZT0301::Form_Load(const QDate &today)
                 + QLocale::system().toString(executable.lastModified(), QLocale::ShortFormat));
         }
         lblHead[1]->setToolTip(versionText());
-        lblHead[2]->setText(DBDateDisp(today));
+        lblHead[2]->setText(DBDateDisp(today, m_session.dates()));
         lblStatus->setText(g.gUserID);
         lblStatus->setToolTip(g.gCnn ? g.gCnn->property(QStringLiteral("Data Source")) : QString());
         elaMsg->setCaption(QStringLiteral("V%1%2版").arg(version::major).arg(version::minor));
@@ -119,7 +121,7 @@ void fmRZT0301::InitForm(const QDate &today)
     trap(
         QStringLiteral("InitForm"), ShowErrMsg,
         [&] {
-            if (!m_criteria.InitForm(today))
+            if (!m_criteria.InitForm(m_session, today))
                 return;
             // A button the rights check took away stays away.
             QPushButton *qcard = reportButton(reports::ReportId::QCard);
@@ -149,7 +151,7 @@ fmStoreDisp &fmRZT0301::storeDialog()
 frmFgDate &fmRZT0301::calendar()
 {
     if (!m_calendar)
-        m_calendar = new frmFgDate(this);
+        m_calendar = new frmFgDate(m_session.dates(), this);
     return *m_calendar;
 }
 
@@ -185,8 +187,8 @@ bool fmRZT0301::confirmExit()
     skip([&] { elaMsg->setCaption(QString()); });
     MessageAnswer answer = MessageAnswer::No;
     skip([&] {
-        answer = userInterface().messageBox(QStringLiteral("確定要離開嗎?"), kProgramTitle,
-                                            MessageIcon::Information, MessageButtons::YesNo);
+        answer = m_session.ui().messageBox(QStringLiteral("確定要離開嗎?"), kProgramTitle,
+                                           MessageIcon::Information, MessageButtons::YesNo);
     });
     if (answer != MessageAnswer::Yes)
         return false;
@@ -217,7 +219,7 @@ void fmRZT0301::showEvent(QShowEvent *event)
 
 void fmRZT0301::runReport(reports::ReportId id)
 {
-    reports::runReport(id, m_criteria);
+    reports::runReport(id, m_session, m_criteria);
 }
 
 void PlaceMainWindow(QWidget &window)

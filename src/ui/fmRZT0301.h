@@ -11,6 +11,7 @@
 
 namespace rzt::reports {
 class ReportCriteria;
+class Session;
 enum class ReportId;
 } // namespace rzt::reports
 
@@ -37,7 +38,8 @@ public:
     static constexpr int WidthTwips = 8775;
     static constexpr int HeightTwips = 6795;
 
-    explicit fmRZT0301(reports::ReportCriteria &criteria, QWidget *parent = nullptr);
+    fmRZT0301(reports::Session &session, reports::ReportCriteria &criteria,
+              QWidget *parent = nullptr);
     ~fmRZT0301() override;
 
     // The window's load step: tooltips of the header and of the connection
@@ -82,6 +84,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    reports::Session &m_session;
     reports::ReportCriteria &m_criteria;
     GridTableModel *m_storeModel = nullptr;
     QPointer<fmStoreDisp> m_storeDialog;

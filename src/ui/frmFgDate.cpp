@@ -35,10 +35,11 @@ constexpr int kGridHeightPixels = kHeaderPixels + kWeekRows * 25;
 
 } // namespace
 
-frmFgDate::frmFgDate(QWidget *parent)
+frmFgDate::frmFgDate(const DateDisplay &display, QWidget *parent)
     : QDialog(parent,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                   | Qt::MSWindowsFixedSizeDialogHint)
+    , m_calendar(display)
 {
     setObjectName(QStringLiteral("frmFgDate"));
     setWindowTitle(QStringLiteral("選取日期"));
@@ -173,7 +174,7 @@ bool frmFgDate::pickDate(const QVariant *date)
         const std::optional<QDate> day = readDate(m_tag);
         if (!day)
             throw Failure(FailureCode::TypeMismatch, QStringLiteral("無效的日期: ") + m_tag);
-        DATEPICKED = DBDateDisp(*day);
+        DATEPICKED = DBDateDisp(*day, m_calendar.display());
         picked = true;
     });
     return picked;

@@ -32,7 +32,7 @@ class frmFgDate : public QDialog
 
 public:
     // Draws today's month with today marked.
-    explicit frmFgDate(QWidget *parent = nullptr);
+    explicit frmFgDate(const DateDisplay &display, QWidget *parent = nullptr);
     ~frmFgDate() override;
 
     // Shows the calendar modally on what it showed when it was last closed

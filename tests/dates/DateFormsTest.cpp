@@ -1,7 +1,5 @@
 #include "dates/DateForms.h"
 
-#include "shell/GlobalSettings.h"
-
 #include "DateCases.h"
 #include "TestSupport.h"
 
@@ -21,30 +19,16 @@ QString s(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-// Sets the display format for one test and puts the previous one back.
+// The display format of one test.
 class DateFormsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void useFormat(const QString &calendar, const QString &dateSep = s(u"/"))
     {
-        m_savedCalendar = globals().gCalendar;
-        m_savedDateSep = globals().gDateSep;
-    }
-    void TearDown() override
-    {
-        globals().gCalendar = m_savedCalendar;
-        globals().gDateSep = m_savedDateSep;
+        m_display = {calendar, dateSep};
     }
 
-    static void useFormat(const QString &calendar, const QString &dateSep = s(u"/"))
-    {
-        globals().gCalendar = calendar;
-        globals().gDateSep = dateSep;
-    }
-
-private:
-    QString m_savedCalendar;
-    QString m_savedDateSep;
+    DateDisplay m_display;
 };
 
 template<typename Case>
@@ -117,7 +101,7 @@ TEST_P(DBDateDispTest, ShowsTheDateInTheDisplayFormat)
 {
     const DispCase &c = GetParam();
     useFormat(s(c.calendar), s(c.dateSep));
-    EXPECT_EQ(DBDateDisp(c.value), s(c.expected));
+    EXPECT_EQ(DBDateDisp(c.value, m_display), s(c.expected));
 }
 
 const QDate kMarch15(2006, 3, 15);
@@ -191,7 +175,7 @@ TEST_P(DBDateSaveTest, GivesTheStorageFormOrNothing)
 {
     const SaveCase &c = GetParam();
     useFormat(s(c.calendar), s(c.dateSep));
-    EXPECT_EQ(DBDateSave(s(c.text)), s(c.expected));
+    EXPECT_EQ(DBDateSave(s(c.text), m_display), s(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -320,7 +304,7 @@ TEST_P(DateAddSepTest, InsertsTheSeparatorIntoBareDigits)
 {
     const AddSepCase &c = GetParam();
     useFormat(s(u"CC/MM/DD"), s(c.dateSep));
-    EXPECT_EQ(dateAddSep(s(c.text)), s(c.expected));
+    EXPECT_EQ(dateAddSep(s(c.text), m_display), s(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -341,10 +325,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DateFormsTest, SevenDigitsAreRocDatesOnly)
 {
     useFormat(s(u"CCMMDD"));
-    EXPECT_EQ(dateAddSep(s(u"1140315")), s(u"114/03/15"));
+    EXPECT_EQ(dateAddSep(s(u"1140315"), m_display), s(u"114/03/15"));
     for (const char16_t *calendar : {u"YYYY/MM/DD", u"YY/MM/DD", u"YYMMDD"}) {
         useFormat(s(calendar));
-        EXPECT_EQ(dateAddSep(s(u"1140315")), QString()) << s(calendar).toStdString();
+        EXPECT_EQ(dateAddSep(s(u"1140315"), m_display), QString()) << s(calendar).toStdString();
     }
 }
 
@@ -402,8 +386,8 @@ TEST_F(DateFormsTest, DisplayedDatesAreStoredAgain)
             for (const QDate &date : dates) {
                 SCOPED_TRACE(s(calendar).toStdString() + " sep " + s(sep).toStdString() + ' '
                              + date.toString(Qt::ISODate).toStdString());
-                const QString shown = DBDateDisp(date);
-                const QString stored = DBDateSave(dateAddSep(shown));
+                const QString shown = DBDateDisp(date, m_display);
+                const QString stored = DBDateSave(dateAddSep(shown, m_display), m_display);
                 EXPECT_EQ(stored, date.toString(u"yyyy/MM/dd")) << shown.toStdString();
             }
         }
@@ -419,9 +403,9 @@ TEST_P(TypedDateTest, FieldTextAndStorageForm)
 {
     const test::TypedDateCase &c = GetParam();
     useFormat(s(c.calendar), s(c.dateSep));
-    const QString field = dateAddSep(s(c.typed));
+    const QString field = dateAddSep(s(c.typed), m_display);
     EXPECT_EQ(field, s(c.field));
-    EXPECT_EQ(DBDateSave(field), s(c.stored));
+    EXPECT_EQ(DBDateSave(field, m_display), s(c.stored));
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, TypedDateTest, ::testing::ValuesIn(test::kTypedDates));
@@ -448,9 +432,9 @@ TEST_P(CurrentMonthTest, FillsTheCriteria)
 {
     const MonthCase &c = GetParam();
     useFormat(s(c.calendar));
-    EXPECT_EQ(DBDateDisp(firstDayOfMonth(c.today)), s(c.first));
-    EXPECT_EQ(DBDateDisp(lastDayOfMonth(c.today)), s(c.last));
-    EXPECT_EQ(yearText(c.today.year()), s(c.year));
+    EXPECT_EQ(DBDateDisp(firstDayOfMonth(c.today), m_display), s(c.first));
+    EXPECT_EQ(DBDateDisp(lastDayOfMonth(c.today), m_display), s(c.last));
+    EXPECT_EQ(yearText(c.today.year(), m_display), s(c.year));
 }
 
 INSTANTIATE_TEST_SUITE_P(

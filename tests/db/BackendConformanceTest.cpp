@@ -209,29 +209,29 @@ TEST_P(BackendTest, PreparedQueryTakesItsParameterAsText)
 TEST_P(BackendTest, ParameterLookups)
 {
     QString value = QStringLiteral("before");
-    EXPECT_TRUE(getParamValue(QStringLiteral("CustApp"), value));
+    EXPECT_TRUE(getParamValue(globals(), QStringLiteral("CustApp"), value));
     EXPECT_EQ(value, QStringLiteral("SP"));
 
     // Present but empty: false, and the empty value is handed out.
     value = QStringLiteral("before");
-    EXPECT_FALSE(getParamValue(QStringLiteral("Empty"), value));
+    EXPECT_FALSE(getParamValue(globals(), QStringLiteral("Empty"), value));
     EXPECT_EQ(value, QString());
 
     // Absent: false, and the caller's value stays.
     value = QStringLiteral("before");
-    EXPECT_FALSE(getParamValue(QStringLiteral("Nonesuch"), value));
+    EXPECT_FALSE(getParamValue(globals(), QStringLiteral("Nonesuch"), value));
     EXPECT_EQ(value, QStringLiteral("before"));
 
     // A quote is part of the id, never of the statement.
-    EXPECT_TRUE(getParamValue(QStringLiteral("It's"), value));
+    EXPECT_TRUE(getParamValue(globals(), QStringLiteral("It's"), value));
     EXPECT_EQ(value, QStringLiteral("quoted"));
     value = QStringLiteral("before");
-    EXPECT_FALSE(getParamValue(QStringLiteral("x' or '1'='1"), value));
+    EXPECT_FALSE(getParamValue(globals(), QStringLiteral("x' or '1'='1"), value));
     EXPECT_EQ(value, QStringLiteral("before"));
 
     // PostgreSQL compares ids upper-cased; SQLite compares them exactly.
     value.clear();
-    EXPECT_EQ(getParamValue(QStringLiteral("custapp"), value), isPostgres());
+    EXPECT_EQ(getParamValue(globals(), QStringLiteral("custapp"), value), isPostgres());
     EXPECT_EQ(value, isPostgres() ? QStringLiteral("SP") : QString());
     EXPECT_TRUE(ui.boxes.empty());
 }
@@ -240,19 +240,21 @@ TEST_P(BackendTest, CodeLookups)
 {
     QString description = QStringLiteral("d");
     QString remark = QStringLiteral("r");
-    EXPECT_TRUE(getCodeDscp(QStringLiteral("PayType"), QStringLiteral("c"), description, &remark));
+    EXPECT_TRUE(getCodeDscp(globals(), QStringLiteral("PayType"), QStringLiteral("c"), description,
+                            &remark));
     EXPECT_EQ(description, QStringLiteral("現金"));
     EXPECT_EQ(remark, QStringLiteral("cash"));
 
-    EXPECT_TRUE(
-        getCodeDscp(QStringLiteral("PayType"), QStringLiteral("O'K"), description, &remark));
+    EXPECT_TRUE(getCodeDscp(globals(), QStringLiteral("PayType"), QStringLiteral("O'K"),
+                            description, &remark));
     EXPECT_EQ(description, QStringLiteral("quoted"));
     EXPECT_EQ(remark, QString()); // NULL reads as ""
 
     description = QStringLiteral("d");
-    EXPECT_FALSE(getCodeDscp(QStringLiteral("PayType"), QStringLiteral("C"), description));
+    EXPECT_FALSE(
+        getCodeDscp(globals(), QStringLiteral("PayType"), QStringLiteral("C"), description));
     EXPECT_EQ(description, QStringLiteral("d")); // the code is compared as it stands
-    EXPECT_EQ(getCodeDscp(QStringLiteral("paytype"), QStringLiteral("c"), description),
+    EXPECT_EQ(getCodeDscp(globals(), QStringLiteral("paytype"), QStringLiteral("c"), description),
               isPostgres());
     EXPECT_TRUE(ui.boxes.empty());
 }
@@ -262,12 +264,12 @@ TEST_P(BackendTest, LookupsOnAMissingTableLogAndAnswerFalse)
     run(QStringLiteral("drop table xxPARAM"));
     run(QStringLiteral("drop table xxCODE"));
     QString value = QStringLiteral("keep");
-    EXPECT_FALSE(getParamValue(QStringLiteral("CustApp"), value));
+    EXPECT_FALSE(getParamValue(globals(), QStringLiteral("CustApp"), value));
     EXPECT_EQ(value, QStringLiteral("keep"));
     EXPECT_TRUE(ui.boxes.empty()); // the parameter lookup only logs
     EXPECT_TRUE(suite.errorLog().contains(QLatin1String("(getParamValue)")));
 
-    EXPECT_FALSE(getCodeDscp(QStringLiteral("PayType"), QStringLiteral("c"), value));
+    EXPECT_FALSE(getCodeDscp(globals(), QStringLiteral("PayType"), QStringLiteral("c"), value));
     ASSERT_EQ(ui.boxes.size(), 1u); // the code lookup warns
     EXPECT_TRUE(ui.boxes[0].text.contains(QLatin1String("(getCodeDscp)")));
 }

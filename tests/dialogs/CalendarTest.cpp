@@ -38,22 +38,15 @@ class CalendarTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_savedCalendar = globals().gCalendar;
         m_savedErrFile = globals().gErrFile;
-        globals().gCalendar = s(u"YYYY/MM/DD");
         globals().gErrFile.clear();
     }
-    void TearDown() override
-    {
-        globals().gCalendar = m_savedCalendar;
-        globals().gErrFile = m_savedErrFile;
-    }
+    void TearDown() override { globals().gErrFile = m_savedErrFile; }
 
     test::ScopedRecordingUi ui;
-    MonthCalendar calendar;
+    MonthCalendar calendar {DateDisplay {s(u"YYYY/MM/DD"), s(u"/")}};
 
 private:
-    QString m_savedCalendar;
     QString m_savedErrFile;
 };
 
@@ -191,9 +184,9 @@ TEST_F(CalendarTest, TitleShowsRocYearsWhenTheFormatBeginsWithC)
         {u"cCMMDD", QDate(2011, 1, 5), u"100年 1月"},
     };
     for (const auto &c : cases) {
-        globals().gCalendar = s(c.format);
-        calendar.DoCalendar(c.date);
-        EXPECT_EQ(calendar.title(), s(c.title)) << QString::fromUtf16(c.format).toStdString();
+        MonthCalendar month {DateDisplay {s(c.format), s(u"/")}};
+        month.DoCalendar(c.date);
+        EXPECT_EQ(month.title(), s(c.title)) << QString::fromUtf16(c.format).toStdString();
     }
 }
 

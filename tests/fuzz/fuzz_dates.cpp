@@ -5,7 +5,6 @@
 #include "FuzzSupport.h"
 
 #include "dates/DateForms.h"
-#include "shell/GlobalSettings.h"
 #include "shell/Text.h"
 
 #include <QStringList>
@@ -32,12 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    fuzz::visible(text));
     }
 
-    GlobalSettings &g = globals();
     for (const QString &calendar : calendars) {
         for (const QString &sep : separators) {
-            g.gCalendar = calendar;
-            g.gDateSep = sep;
-            const QString stored = DBDateSave(text);
+            const DateDisplay display {calendar, sep};
+            const QString stored = DBDateSave(text, display);
             if (stored.isEmpty())
                 continue;
             const QString where = fuzz::visible(text) + u' ' + calendar + u' ' + sep
@@ -57,14 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const auto date = readDate(stored);
             FUZZ_CHECK(date && stored.size() == 10 && stored[4] == u'/' && stored[7] == u'/',
                        where);
-            const QString shown = DBDateDisp(stored);
+            const QString shown = DBDateDisp(stored, display);
             FUZZ_CHECK(!shown.isEmpty(), where);
             // A display without the day cannot name the date it came from.
             if (calendar == QStringLiteral("YYYY/MM"))
                 continue;
-            FUZZ_CHECK(DBDateSave(shown) == stored,
+            FUZZ_CHECK(DBDateSave(shown, display) == stored,
                        where + QStringLiteral(" shown ") + fuzz::visible(shown)
-                           + QStringLiteral(" read back ") + fuzz::visible(DBDateSave(shown)));
+                           + QStringLiteral(" read back ")
+                           + fuzz::visible(DBDateSave(shown, display)));
         }
     }
     return 0;

@@ -19,6 +19,7 @@
 #include "shell/Grid.h"
 
 #include "DbTestSupport.h"
+#include "SessionSupport.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -437,10 +438,9 @@ protected:
         }
         cnn = std::make_shared<db::Connection>(cs);
         cnn->open();
-        globals().gCnn = cnn;
+        session = test::makeSession(
+            ui, DateDisplay {QStringLiteral("YYYY/MM/DD"), QStringLiteral("/")}, cnn);
         SetDBType(cnn.get());
-        globals().gCalendar = QStringLiteral("YYYY/MM/DD");
-        globals().gDateSep = QStringLiteral("/");
         const bool postgres = GetParam() != Target::Jet;
         db::runScript(*cnn,
                       db::schemaScript(QStringLiteral("headoffice"),
@@ -453,15 +453,15 @@ protected:
                                     "SalesNet decimal(14,2))"));
         cnn->execute(
             QStringLiteral("create index possum_day on possum (StoreID, OPDate, ShiftID)"));
-        output::previewPresenter().reportPreview().setClock(
+        session->previews().reportPreview().setClock(
             [] { return QDateTime(QDate(2025, 3, 1), QTime(9, 30)); });
     }
 
     void TearDown() override
     {
-        output::previewPresenter().reportPreview().setClock({});
         qunsetenv("RZT_STATEMENT_PLAN");
-        globals().gCnn.reset();
+        session->settings().gCnn.reset();
+        session.reset();
         cnn.reset();
         schema.reset();
     }
@@ -488,10 +488,10 @@ protected:
         qputenv("RZT_STATEMENT_PLAN", plan);
         StatementCounter counter(cnn->database());
         Output out;
-        out.outcome = reports::runReport(id, criteria);
+        out.outcome = reports::runReport(id, *session, criteria);
         if (counter.counts())
             out.statements = counter.count;
-        output::ReportPreview &frm = output::previewPresenter().reportPreview();
+        output::ReportPreview &frm = session->previews().reportPreview();
         out.lines = exportLines(frm.ExportGrid());
         out.drawn = drawnSteps(frm.document());
         return out;
@@ -541,6 +541,7 @@ protected:
     }
 
     test::ScopedRecordingUi ui;
+    std::unique_ptr<reports::Session> session;
     test::SuiteFolder suite;
     std::unique_ptr<test::PgSchema> schema;
     std::shared_ptr<db::Connection> cnn;

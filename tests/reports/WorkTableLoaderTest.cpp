@@ -10,6 +10,7 @@
 #include "shell/Grid.h"
 
 #include "DbTestSupport.h"
+#include "SessionSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -44,15 +45,17 @@ protected:
                 "create table kptypesum (storeid varchar(10), OPDate date, KPType varchar(10),"
                 " ItemFreeAmt decimal(14,2));"
                 "insert into kptypesum values ('S01', '2006/03/01 00:00:00', '10', 12.5);"));
-        globals().gCnn = std::make_shared<db::Connection>(
+        auto headOffice = std::make_shared<db::Connection>(
             QStringLiteral("Provider=SQLite;Data Source=") + file);
-        globals().gCnn->open();
+        headOffice->open();
+        session
+            = test::makeSession(ui, DateDisplay {QStringLiteral("CC/MM/DD"), QStringLiteral("/")},
+                                std::move(headOffice));
         SetDBType();
-        globals().gCalendar = QStringLiteral("CC/MM/DD");
-        globals().gDateSep = QStringLiteral("/");
     }
 
     test::ScopedRecordingUi ui;
+    std::unique_ptr<reports::Session> session;
     test::SuiteFolder suite;
 };
 
@@ -83,7 +86,7 @@ TEST_F(LoadFGTest, WhatEachLoadLeavesInTheTable)
         SCOPED_TRACE(c.what);
         Grid table(2, 5);
         table.setText(1, 0, QStringLiteral("old"));
-        EXPECT_EQ(reports::LoadFG(table, c.sql, c.append), c.result);
+        EXPECT_EQ(reports::LoadFG(*session, table, c.sql, c.append), c.result);
         EXPECT_EQ(table.rowCount(), c.rows);
         EXPECT_EQ(table.columnCount(), c.columns);
         EXPECT_TRUE(table.updatesEnabled());
@@ -105,7 +108,7 @@ TEST_F(LoadFGTest, DateFieldsInDisplayFormButTheUpdateStamp)
 {
     Grid table;
     ASSERT_TRUE(reports::LoadFG(
-        table, QStringLiteral("select OPDate, UpdDate, Code from xxCODE order by Code")));
+        *session, table, QStringLiteral("select OPDate, UpdDate, Code from xxCODE order by Code")));
     EXPECT_EQ(table.text(1, 0), QStringLiteral("95/03/15"));
     EXPECT_EQ(table.text(1, 1), QStringLiteral("2006/03/15"));
     EXPECT_EQ(table.text(2, 0), QString());
@@ -117,7 +120,7 @@ TEST_F(LoadFGTest, RejectedStatementKeepsTheTableAndShowsIt)
     Grid table(3, 4);
     table.setText(2, 3, QStringLiteral("kept"));
     const QString sql = QStringLiteral("select Code from NoSuchTable");
-    EXPECT_FALSE(reports::LoadFG(table, sql));
+    EXPECT_FALSE(reports::LoadFG(*session, table, sql));
     EXPECT_EQ(table.rowCount(), 3);
     EXPECT_EQ(table.columnCount(), 4);
     EXPECT_EQ(table.text(2, 3), QStringLiteral("kept"));
@@ -176,8 +179,8 @@ TEST_F(DayFiguresTest, StoreTotalsWithAndWithoutComplimentaryItems)
 
 TEST_F(DayFiguresTest, FailuresAreShownUnderTheirOwnLabels)
 {
-    globals().gCnn->execute(QStringLiteral("drop table kptypesum"));
-    globals().gCnn->execute(QStringLiteral("drop table Dsales"));
+    session->headOffice().execute(QStringLiteral("drop table kptypesum"));
+    session->headOffice().execute(QStringLiteral("drop table Dsales"));
     reports::ReportCriteria criteria;
     double order = -1, discounts = -1, net = -1, customers = -1, average = -1;
     EXPECT_FALSE(criteria.CalcDay_U_Total(QStringLiteral("S01"), QStringLiteral("2006/03/01"),

@@ -35,7 +35,7 @@ TEST_F(ProgramParametersTest, ParametersSetProductionFlagAndLogo)
 {
     openHeadOffice(
         QStringLiteral("insert into xxPARAM values ('ProdAPP', 'y'), ('LogoFile', 'logo.bmp');"));
-    InitRZT();
+    InitRZT(globals());
     EXPECT_EQ(globals().gProdAPP, QStringLiteral("Y"));
     EXPECT_EQ(globals().gLogoFile, suite.programFolder() + QStringLiteral("/../DAT/logo.bmp"));
 }
@@ -43,13 +43,13 @@ TEST_F(ProgramParametersTest, ParametersSetProductionFlagAndLogo)
 TEST_F(ProgramParametersTest, MissingOrEmptyParametersKeepTheDefaults)
 {
     openHeadOffice(QStringLiteral("insert into xxPARAM values ('ProdAPP', ''), ('LogoFile', '');"));
-    InitRZT();
+    InitRZT(globals());
     EXPECT_EQ(globals().gProdAPP, QStringLiteral("N"));
     EXPECT_EQ(globals().gLogoFile, QStringLiteral("from-settings.bmp"));
 
     // Without a parameter table the lookups only log.
     globals().gCnn->execute(QStringLiteral("drop table xxPARAM"));
-    InitRZT();
+    InitRZT(globals());
     EXPECT_EQ(globals().gProdAPP, QStringLiteral("N"));
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_TRUE(suite.errorLog().contains(QLatin1String("(getParamValue)")));

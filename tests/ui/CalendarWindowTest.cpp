@@ -63,6 +63,9 @@ void whileOpen(frmFgDate &window, std::function<void()> steps)
 
 } // namespace
 
+// The ROC display form of the tests, years as the program shows them.
+const rzt::DateDisplay kRocDates {QStringLiteral("CC/MM/DD"), QStringLiteral("/")};
+
 class CalendarWindowTest : public QObject
 {
     Q_OBJECT
@@ -70,11 +73,7 @@ class CalendarWindowTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_savedCalendar = globals().gCalendar;
-        m_savedDateSep = globals().gDateSep;
         m_savedErrFile = globals().gErrFile;
-        globals().gCalendar = QStringLiteral("CC/MM/DD");
-        globals().gDateSep = QStringLiteral("/");
         globals().gErrFile.clear();
     }
     void cleanup()
@@ -82,14 +81,12 @@ private Q_SLOTS:
         QVERIFY2(m_ui.boxes.empty(),
                  qPrintable(m_ui.boxes.empty() ? QString() : m_ui.boxes[0].text));
         m_ui.boxes.clear();
-        globals().gCalendar = m_savedCalendar;
-        globals().gDateSep = m_savedDateSep;
         globals().gErrFile = m_savedErrFile;
     }
 
     void opensOnTodayInAFixedDialogFrame()
     {
-        frmFgDate window;
+        frmFgDate window(kRocDates);
         QCOMPARE(window.windowTitle(), QStringLiteral("選取日期"));
         QVERIFY(!(window.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -122,7 +119,7 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         QFETCH(int, weeks);
         QFETCH(QString, title);
-        frmFgDate window;
+        frmFgDate window(kRocDates);
         window.DoCalendar(date);
         QTableView *table = grid(window);
         const int body = table->height() - table->horizontalHeader()->height();
@@ -142,7 +139,7 @@ private Q_SLOTS:
 
     void clickingADayPicksItInTheDisplayForm()
     {
-        frmFgDate window;
+        frmFgDate window(kRocDates);
         window.DATEPICKED = QStringLiteral("old");
         whileOpen(window, [&] {
             QVERIFY(window.isVisible());
@@ -156,15 +153,15 @@ private Q_SLOTS:
         QCOMPARE(labelText(window, "lblDate"), QStringLiteral("2006/05/07"));
 
         // Western display form too, and a date text as the argument.
-        globals().gCalendar = QStringLiteral("YYYY/MM/DD");
-        whileOpen(window, [&] { clickCell(window, 4, 3); });
-        QVERIFY(window.PickDate(QStringLiteral("2006/05/01")));
-        QCOMPARE(window.DATEPICKED, QStringLiteral("2006/05/31"));
+        frmFgDate western(rzt::DateDisplay {QStringLiteral("YYYY/MM/DD"), QStringLiteral("/")});
+        whileOpen(western, [&] { clickCell(western, 4, 3); });
+        QVERIFY(western.PickDate(QStringLiteral("2006/05/01")));
+        QCOMPARE(western.DATEPICKED, QStringLiteral("2006/05/31"));
     }
 
     void enterPicksTheCurrentDay()
     {
-        frmFgDate window;
+        frmFgDate window(kRocDates);
         whileOpen(window, [&] {
             QTableView *table = grid(window);
             QTest::keyClick(table, Qt::Key_Right);
@@ -178,7 +175,7 @@ private Q_SLOTS:
 
     void headerAndEmptyCellsPickNothingAndEscLeaves()
     {
-        frmFgDate window;
+        frmFgDate window(kRocDates);
         window.DATEPICKED = QStringLiteral("95/01/02");
         bool stayedOpen = false;
         whileOpen(window, [&] {
@@ -200,7 +197,7 @@ private Q_SLOTS:
 
     void exitButtonLeavesWithoutAPick()
     {
-        frmFgDate window;
+        frmFgDate window(kRocDates);
         whileOpen(window, [&] { clickCell(window, 1, 0); });
         QVERIFY(window.PickDate(QDate(2006, 5, 15)));
         whileOpen(window, [&] { clickButton(window, "cmdExit"); });
@@ -210,7 +207,7 @@ private Q_SLOTS:
 
     void monthButtonsClampAndTheLastMonthIsKept()
     {
-        frmFgDate window;
+        frmFgDate window(kRocDates);
         QString afterNext;
         QString afterPrev;
         whileOpen(window, [&] {
@@ -235,7 +232,7 @@ private Q_SLOTS:
 
     void anArgumentThatIsNoDateOpensOnToday()
     {
-        frmFgDate window;
+        frmFgDate window(kRocDates);
         window.DoCalendar(QDate(2006, 5, 15));
         QDate shown;
         whileOpen(window, [&] { shown = window.calendar().referenceDate(); });
@@ -246,8 +243,6 @@ private Q_SLOTS:
 
 private:
     rzt::test::ScopedRecordingUi m_ui;
-    QString m_savedCalendar;
-    QString m_savedDateSep;
     QString m_savedErrFile;
 };
 

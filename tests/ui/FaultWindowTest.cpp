@@ -20,9 +20,10 @@
 #include "ui/frmVSPBlank.h"
 
 #include "DbTestSupport.h"
-#include "ServerRelay.h"
 #include "MainWindowSupport.h"
 #include "PressButton.h"
+#include "ServerRelay.h"
+#include "SessionSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -64,12 +65,12 @@ class FaultWindow
 {
 public:
     FaultWindow()
-        : window(criteria)
+        : window(*session, criteria)
         , previews(&window)
     {
         widgets.setMainWindow(&window);
         setUserInterface(&widgets);
-        output::setPreviewPresenter(&previews);
+        session->setPreviews(previews);
         window.Form_Load(QDate(2006, 3, 15));
         window.show();
         criteria.txtDateB = QStringLiteral("95/03/01");
@@ -79,7 +80,6 @@ public:
     {
         for (frmVSPBlank *list : test::shownInvoiceLists())
             delete list;
-        output::setPreviewPresenter(nullptr);
         setUserInterface(nullptr);
         widgets.setMainWindow(nullptr);
         window.hide();
@@ -118,6 +118,7 @@ public:
 
     reports::ReportCriteria criteria;
     SteppedUserInterface widgets;
+    std::unique_ptr<reports::Session> session = test::makeSession(widgets);
     fmRZT0301 window;
     ui::WidgetPreviewPresenter previews;
 };

@@ -19,6 +19,7 @@
 
 #include "DbTestSupport.h"
 #include "MainWindowSupport.h"
+#include "SessionSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -69,12 +70,13 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
     }
 
     reports::ReportCriteria criteria;
-    fmRZT0301 window(criteria);
-    ui::WidgetPreviewPresenter previews(&window);
     ui::WidgetUserInterface widgets;
+    const std::unique_ptr<reports::Session> session = test::makeSession(widgets);
+    fmRZT0301 window(*session, criteria);
+    ui::WidgetPreviewPresenter previews(&window);
+    session->setPreviews(previews);
     widgets.setMainWindow(&window);
     setUserInterface(&widgets);
-    output::setPreviewPresenter(&previews);
     window.Form_Load(QDate(2006, 3, 15));
     window.show();
     criteria.fgStore.appendRow(QString());
@@ -115,7 +117,6 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
     QVERIFY(secondDay->isVisible());
     QCOMPARE(secondDay->preview().ExportGrid().rowCount(), 3);
 
-    output::setPreviewPresenter(nullptr);
     setUserInterface(nullptr);
     widgets.setMainWindow(nullptr);
     window.hide();

@@ -16,6 +16,7 @@
 
 #include "DateCases.h"
 #include "DbTestSupport.h"
+#include "SessionSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -48,8 +49,6 @@ public:
     explicit Suite(const QString &custApp = QStringLiteral("XX"))
     {
         GlobalSettings &g = globals();
-        g.gCalendar = QStringLiteral("CC/MM/DD");
-        g.gDateSep = QStringLiteral("/");
         g.gUserID = QStringLiteral("mary");
         test::makeSqliteFile(folder.programFolder() + QStringLiteral("/IDMSG.MDB"),
                              QStringLiteral("create table Msg (MsgID varchar(30), MsgText "
@@ -62,14 +61,22 @@ public:
                                             "ParamValue varchar(50));"
                                             "insert into xxPARAM values ('CustApp', '%1');")
                                  .arg(custApp));
-        g.gCnn = std::make_shared<db::Connection>(QStringLiteral("Provider=SQLite;Data Source=")
-                                                  + office);
-        g.gCnn->open();
+        headOffice = std::make_shared<db::Connection>(QStringLiteral("Provider=SQLite;Data Source=")
+                                                      + office);
+        headOffice->open();
         g.gDBType = QStringLiteral("SQL_DB");
     }
     ~Suite() { releaseConnections(); }
 
+    // The session of a window on this suite, talking through ui.
+    std::unique_ptr<reports::Session> session(UserInterface &ui) const
+    {
+        return test::makeSession(ui, dates, headOffice);
+    }
+
     test::SuiteFolder folder;
+    DateDisplay dates {QStringLiteral("CC/MM/DD"), QStringLiteral("/")};
+    std::shared_ptr<db::Connection> headOffice;
 };
 
 // Runs steps once the modal dialog is up, and closes it afterwards
@@ -100,14 +107,16 @@ private:
     // A shown, active main window loaded on day today.
     struct Shown
     {
-        explicit Shown(const QDate &today = QDate(2006, 3, 15))
-            : window(criteria)
+        Shown(const Suite &suite, UserInterface &ui, const QDate &today = QDate(2006, 3, 15))
+            : session(suite.session(ui))
+            , window(*session, criteria)
         {
             window.Form_Load(today);
             window.show();
             QVERIFY(QTest::qWaitForWindowActive(&window));
         }
         reports::ReportCriteria criteria;
+        std::unique_ptr<reports::Session> session;
         fmRZT0301 window;
     };
 
@@ -161,10 +170,12 @@ void MainWindowTest::initFormFillsTheCriteria()
     QFETCH(QString, calendar);
     QFETCH(QDate, today);
     Suite suite;
-    globals().gCalendar = calendar;
+    suite.dates.calendar = calendar;
+    ConsoleUserInterface console;
+    const std::unique_ptr<reports::Session> session = suite.session(console);
     reports::ReportCriteria criteria;
     criteria.fgStore.setRowCount(3); // stores of an earlier choice
-    fmRZT0301 window(criteria);
+    fmRZT0301 window(*session, criteria);
     window.tabPage->setCurrentIndex(2);
     window.Form_Load(today);
 
@@ -206,8 +217,10 @@ void MainWindowTest::optionsAndQCardButton()
     for (const char *key : {"chkFreeAmt2", "chkPayType3NI", "chkTaxIsSales"})
         WriteSetting(QStringLiteral("QM3"), QStringLiteral("QM0301"), QLatin1String(key),
                      QStringLiteral("y"));
+    ConsoleUserInterface console;
+    const std::unique_ptr<reports::Session> session = suite.session(console);
     reports::ReportCriteria criteria;
-    fmRZT0301 window(criteria);
+    fmRZT0301 window(*session, criteria);
     if (hiddenByRights)
         QVERIFY(window.hideButton(QStringLiteral("cmdPrintRptQCard")));
     window.Form_Load(QDate(2006, 3, 15));
@@ -224,8 +237,10 @@ void MainWindowTest::headerAndStatusTexts()
 {
     Suite suite;
     test::writeAll(globals().program.folder + QStringLiteral("/rzt0301"), "exe");
+    ConsoleUserInterface console;
+    const std::unique_ptr<reports::Session> session = suite.session(console);
     reports::ReportCriteria criteria;
-    fmRZT0301 window(criteria);
+    fmRZT0301 window(*session, criteria);
     window.Form_Load(QDate(2006, 3, 15));
 
     QCOMPARE(
@@ -273,17 +288,16 @@ void MainWindowTest::dateFieldCheck()
     QFETCH(QString, stored);
     const bool accepted = !stored.isEmpty() || typed.trimmed().isEmpty();
     Suite suite;
-    globals().gCalendar = calendar;
-    globals().gDateSep = dateSep;
+    suite.dates = {calendar, dateSep};
     test::ScopedRecordingUi ui;
-    Shown w;
+    Shown w(suite, ui);
     w.window.txtDateB->setFocus();
     w.window.txtDateB->setText(typed);
     QTest::keyClick(w.window.txtDateB, Qt::Key_Return);
 
     QCOMPARE(w.window.txtDateB->text(), shown);
     QCOMPARE(w.criteria.txtDateB, shown);
-    QCOMPARE(DBDateSave(w.criteria.txtDateB), stored);
+    QCOMPARE(DBDateSave(w.criteria.txtDateB, suite.dates), stored);
     if (accepted) {
         QVERIFY(w.window.txtDateE->hasFocus());
         QVERIFY(ui.statusMessages.isEmpty());
@@ -319,7 +333,7 @@ void MainWindowTest::yearFieldCheck()
     QFETCH(bool, accepted);
     Suite suite;
     test::ScopedRecordingUi ui;
-    Shown w;
+    Shown w(suite, ui);
     w.window.tabPage->setCurrentIndex(1);
     w.window.txtYear->setFocus();
     w.window.txtYear->setText(typed);
@@ -339,7 +353,7 @@ void MainWindowTest::arrowsMoveTheFocus()
 {
     Suite suite;
     test::ScopedRecordingUi ui;
-    Shown w;
+    Shown w(suite, ui);
     w.window.txtDateE->setFocus();
     QTest::keyClick(w.window.txtDateE, Qt::Key_Up);
     QVERIFY(w.window.txtDateB->hasFocus());
@@ -355,7 +369,7 @@ void MainWindowTest::refusedCheckKeepsTheClickFromTheButton()
 {
     Suite suite;
     test::ScopedRecordingUi ui;
-    Shown w;
+    Shown w(suite, ui);
     QSignalSpy pressed(w.window.reportButton(ReportId::F), &QPushButton::clicked);
     w.window.txtDateB->setFocus();
     w.window.txtDateB->setText(QStringLiteral("95/02/30"));
@@ -387,7 +401,7 @@ void MainWindowTest::storeAndExitButtonsSkipTheCheck()
     Suite suite;
     test::ScopedRecordingUi ui;
     ui.yesNoAnswer = MessageAnswer::No;
-    Shown w;
+    Shown w(suite, ui);
     // The dialogs they open are not what is looked at here.
     QObject::disconnect(w.window.cmdSelectStore, nullptr, &w.window, nullptr);
     QSignalSpy storePressed(w.window.cmdSelectStore, &QPushButton::clicked);
@@ -440,7 +454,7 @@ void MainWindowTest::keysAndDoubleClickWaitForTheCheck()
     QFETCH(int, otherTab);
     Suite suite;
     test::ScopedRecordingUi ui;
-    Shown w;
+    Shown w(suite, ui);
     auto *text = w.window.findChild<CriteriaField *>(field);
     QVERIFY(text);
     const int tab = text == w.window.txtYear ? 1 : 0;
@@ -477,7 +491,7 @@ void MainWindowTest::enterPressesTheFocusedButton()
     Suite suite;
     test::ScopedRecordingUi ui;
     ui.yesNoAnswer = MessageAnswer::No;
-    Shown w;
+    Shown w(suite, ui);
     for (QPushButton *button :
          {w.window.reportButton(ReportId::F), w.window.reportButton(ReportId::B), w.window.cmdExit}) {
         QSignalSpy pressed(button, &QPushButton::clicked);
@@ -494,7 +508,7 @@ void MainWindowTest::reportButtonsAndTabOrder()
 {
     Suite suite;
     test::ScopedRecordingUi ui;
-    Shown w;
+    Shown w(suite, ui);
     struct Button
     {
         const char *name;
@@ -550,7 +564,7 @@ void MainWindowTest::exitConfirmation()
     Suite suite;
     test::ScopedRecordingUi ui;
     ui.yesNoAnswer = MessageAnswer::No;
-    Shown w;
+    Shown w(suite, ui);
     w.window.elaMsg->setCaption(QStringLiteral("printing"));
     w.window.txtYear->setText(QStringLiteral("2007"));
 
@@ -681,7 +695,8 @@ void MainWindowTest::showMsgHidesABlankMessageAndAnswers()
 void MainWindowTest::doubleClickPicksADateIntoBothFields()
 {
     Suite suite;
-    Shown shown;
+    ConsoleUserInterface console;
+    Shown shown(suite, console);
     bool clicked = false;
     // Once the calendar is up: 10 March 2006, clicked in the month grid.
     auto *poll = new QTimer(&shown.window);
@@ -725,8 +740,9 @@ void MainWindowTest::storeButtonFillsTheStoreList()
           "insert into Store values ('S02', '01', 2, 'C2')",
           "insert into Store values ('S01', '01', 1, 'C1')",
           "insert into Store values ('X01', 'XXX', 1, 'C9')"})
-        globals().gCnn->execute(QLatin1String(sql));
-    Shown shown;
+        suite.headOffice->execute(QLatin1String(sql));
+    ConsoleUserInterface console;
+    Shown shown(suite, console);
     bool confirmed = false;
     // Once the dialog is up: every store, then "確定".
     auto *poll = new QTimer(&shown.window);

@@ -19,6 +19,7 @@
 #include "ui/frmVSPBlank.h"
 
 #include "DbTestSupport.h"
+#include "SessionSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -143,12 +144,13 @@ void SessionTest::manyRunsHoldNothingMoreThanTheFirst()
     }
 
     reports::ReportCriteria criteria;
-    fmRZT0301 window(criteria);
-    ui::WidgetPreviewPresenter previews(&window);
     ui::WidgetUserInterface widgets;
+    const std::unique_ptr<reports::Session> session = test::makeSession(widgets);
+    fmRZT0301 window(*session, criteria);
+    ui::WidgetPreviewPresenter previews(&window);
+    session->setPreviews(previews);
     widgets.setMainWindow(&window);
     setUserInterface(&widgets);
-    output::setPreviewPresenter(&previews);
     window.Form_Load(QDate(2006, 3, 15));
     window.show();
     criteria.txtDateB = QStringLiteral("95/03/01");
@@ -244,7 +246,6 @@ void SessionTest::manyRunsHoldNothingMoreThanTheFirst()
         QVERIFY2(after.rssKb - before.rssKb <= 64 * 1024, qPrintable(describe(after)));
     }
 
-    output::setPreviewPresenter(nullptr);
     setUserInterface(nullptr);
     widgets.setMainWindow(nullptr);
     window.hide();

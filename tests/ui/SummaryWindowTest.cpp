@@ -18,6 +18,7 @@
 #include "DbTestSupport.h"
 #include "MainWindowSupport.h"
 #include "PressButton.h"
+#include "SessionSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ class ReportWindow
 {
 public:
     ReportWindow()
-        : window(criteria)
+        : window(*session, criteria)
         , previews(&window)
     {
         GlobalSettings &g = globals();
@@ -67,13 +68,12 @@ public:
 
         widgets.setMainWindow(&window);
         setUserInterface(&widgets);
-        output::setPreviewPresenter(&previews);
+        session->setPreviews(previews);
         window.Form_Load(QDate(2006, 3, 15));
         window.show();
     }
     ~ReportWindow()
     {
-        output::setPreviewPresenter(nullptr);
         setUserInterface(nullptr);
         widgets.setMainWindow(nullptr);
         releaseConnections();
@@ -92,6 +92,7 @@ public:
     test::SuiteFolder folder;
     reports::ReportCriteria criteria;
     ui::WidgetUserInterface widgets;
+    std::unique_ptr<reports::Session> session = test::makeSession(widgets);
     fmRZT0301 window;
     ui::WidgetPreviewPresenter previews;
 };

@@ -10,9 +10,11 @@
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
+#include "reports/Session.h"
 #include "shell/GlobalSettings.h"
 #include "shell/ProgramLocation.h"
 #include "shell/QtNotices.h"
+#include "shell/UserInterface.h"
 #include "startup/MessageCatalogue.h"
 #include "startup/ProgramParameters.h"
 #include "ui/fmRZT0301.h"
@@ -135,11 +137,14 @@ int main(int argc, char *argv[])
         return 4;
     }
     SetDBType();
-    InitRZT(); // the parameters, as start-up reads them
+    InitRZT(globals()); // the parameters, as start-up reads them
     globals().gUserID = QStringLiteral("DEMO");
 
+    // The pictures' own session: the console for what would be said.
+    ConsoleUserInterface console;
+    reports::Session session(globals(), console);
     reports::ReportCriteria criteria;
-    ui::fmRZT0301 main(criteria);
+    ui::fmRZT0301 main(session, criteria);
     main.Form_Load();
     bool ok = save(main, out, "main-window");
 
@@ -155,13 +160,13 @@ int main(int argc, char *argv[])
     }
     ok = save(stores, out, "store-dialog") && ok;
 
-    ui::frmFgDate calendar(&main);
+    ui::frmFgDate calendar(session.dates(), &main);
     calendar.DoCalendar(QDate::currentDate());
     ok = save(calendar, out, "calendar") && ok;
 
     // Reports F (this month) and B (this year) over every store, run as
     // their buttons run them; then A and E.
-    criteria.InitForm(QDate::currentDate());
+    criteria.InitForm(session, QDate::currentDate());
     selection.selectStoreToGrid(criteria.fgStore, [&] {
         return selection.selectStore([&] {
             selection.selectAllClicked(true);
@@ -170,21 +175,30 @@ int main(int argc, char *argv[])
     });
     ui::frmPrint preview(&main);
     PicturePresenter pictures(preview, out);
-    output::setPreviewPresenter(&pictures);
+    session.setPreviews(pictures);
     pictures.setName("preview");
-    ok = reports::runReport(reports::ReportId::F, criteria) == reports::RunOutcome::Produced && ok;
+    ok = reports::runReport(reports::ReportId::F, session, criteria)
+            == reports::RunOutcome::Produced
+        && ok;
     pictures.setName("preview-annual");
-    ok = reports::runReport(reports::ReportId::B, criteria) == reports::RunOutcome::Produced && ok;
+    ok = reports::runReport(reports::ReportId::B, session, criteria)
+            == reports::RunOutcome::Produced
+        && ok;
     pictures.setName("preview-summary");
-    ok = reports::runReport(reports::ReportId::A, criteria) == reports::RunOutcome::Produced && ok;
+    ok = reports::runReport(reports::ReportId::A, session, criteria)
+            == reports::RunOutcome::Produced
+        && ok;
     pictures.setName("preview-shifts");
-    ok = reports::runReport(reports::ReportId::E, criteria) == reports::RunOutcome::Produced && ok;
+    ok = reports::runReport(reports::ReportId::E, session, criteria)
+            == reports::RunOutcome::Produced
+        && ok;
     // The invoice list H of this month with the head office's invoices.
     pictures.setName("invoice-list");
     pictures.setMainWindow(&main);
     main.chkInvDetailWithRZT->setChecked(true);
-    ok = reports::runReport(reports::ReportId::H, criteria) == reports::RunOutcome::Produced && ok;
-    output::setPreviewPresenter(nullptr);
+    ok = reports::runReport(reports::ReportId::H, session, criteria)
+            == reports::RunOutcome::Produced
+        && ok;
     ok = pictures.allSaved() && ok;
 
     releaseConnections();
