@@ -105,7 +105,7 @@ QString programHelp()
                       "calendar of the settings file (key Calendar): 115/12/01, 1151201 or 951201 "
                       "for ROC dates, 2026/12/01 or 20261201 for western ones; 6, 7 or 8 bare "
                       "digits get their separators. YYYY-MM-DD (2026-12-01) is taken whatever the "
-                      "calendar. --period gives both days relative to today instead. Left out, "
+                      "calendar; with --period both days are counted from today. Left out, "
                       "they are the first and last day of this month, and the year of --year is "
                       "this year."),
                   QStringLiteral("  "))

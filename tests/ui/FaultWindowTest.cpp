@@ -287,11 +287,7 @@ void FaultWindowTest::storeDatabaseChangingAfterTheStoreList()
     g.gDateSep = QStringLiteral("/");
     g.program.executableName = QStringLiteral("rzt0301");
     test::openSqliteHeadOffice(folder.path(QStringLiteral("DAT/HQ.db")));
-    g.gCnn->execute(
-        QStringLiteral("insert into id_apsys (APID, ADOCntStr, DBPWD) values ('AP01', %1, %2)")
-            .arg(QuotStr(QStringLiteral("Provider=SQLite;Data Source=")
-                         + folder.path(QStringLiteral("DAT/STORE_[DBNAME].db"))),
-                 QuotStr(Encrypt(QStringLiteral("pw"), kPasswordKey))));
+    test::addStoreDatabases(folder);
     const QStringList stores {QStringLiteral("S01"), QStringLiteral("S02"), QStringLiteral("S03")};
     const auto databasePath = [&](const QString &store) {
         return folder.path(QStringLiteral("DAT/STORE_C%1.db").arg(store.mid(1)));
@@ -304,21 +300,18 @@ void FaultWindowTest::storeDatabaseChangingAfterTheStoreList()
                 .arg(store)
                 .arg(store.mid(1).toInt())
                 .arg(store.mid(1)));
-        const QString path = databasePath(store);
-        test::makeSqliteFile(path, db::schemaScript(QStringLiteral("store"), db::Backend::Sqlite));
-        db::Connection cnn(QStringLiteral("Provider=SQLite;Data Source=") + path);
-        cnn.open();
         // The invoice number and the ticket number are the store's code.
-        cnn.execute(QStringLiteral("insert into INVOICE (InvNo, InvDate, FileDate, OPDate, POSID, "
-                                   "InvAmt, Remark, UserID, DelMark) values ('%1', "
-                                   "'2006/03/01 00:00:00', '2006/03/01 10:00:00', "
-                                   "'2006/03/01 00:00:00', '01', 105, '現金', 'A001', 'N')")
-                        .arg(store));
-        cnn.execute(QStringLiteral("insert into OrderI (OPDate, RefCheckNo, SeqNo, OrderTime, "
-                                   "ItemCode, Price, Remark) values ('2006/03/03 00:00:00', "
-                                   "'0007', 1, '10:00:00', '離線核銷', 85, '%1')")
-                        .arg(store));
-        cnn.close();
+        test::makeStoreDatabase(
+            folder, QStringLiteral("C%1").arg(store.mid(1)),
+            {QStringLiteral("insert into INVOICE (InvNo, InvDate, FileDate, OPDate, POSID, "
+                            "InvAmt, Remark, UserID, DelMark) values ('%1', "
+                            "'2006/03/01 00:00:00', '2006/03/01 10:00:00', "
+                            "'2006/03/01 00:00:00', '01', 105, '現金', 'A001', 'N')")
+                 .arg(store),
+             QStringLiteral("insert into OrderI (OPDate, RefCheckNo, SeqNo, OrderTime, "
+                            "ItemCode, Price, Remark) values ('2006/03/03 00:00:00', "
+                            "'0007', 1, '10:00:00', '離線核銷', 85, '%1')")
+                 .arg(store)});
     }
     s02Bytes = test::readAll(databasePath(QStringLiteral("S02")));
 

@@ -42,46 +42,22 @@ private Q_SLOTS:
 
 void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
 {
-    test::SuiteFolder folder;
-    GlobalSettings &g = globals();
-    g.gCalendar = QStringLiteral("CC/MM/DD");
-    g.gDateSep = QStringLiteral("/");
-    g.program.executableName = QStringLiteral("rzt0301");
-    test::openSqliteHeadOffice(folder.path(QStringLiteral("DAT/HQ.db")));
-    g.gCnn->execute(QStringLiteral("insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) "
-                                   "values ('S01', '一店', '01', 1, 'C01')"));
-    g.gCnn->execute(
-        QStringLiteral("insert into id_apsys (APID, ADOCntStr, DBPWD) values ('AP01', %1, %2)")
-            .arg(QuotStr(QStringLiteral("Provider=SQLite;Data Source=")
-                         + folder.path(QStringLiteral("DAT/STORE_[DBNAME].db"))),
-                 QuotStr(Encrypt(QStringLiteral("pw"), kPasswordKey))));
-    const QString store = folder.path(QStringLiteral("DAT/STORE_C01.db"));
-    test::makeSqliteFile(store, db::schemaScript(QStringLiteral("store"), db::Backend::Sqlite));
-    {
-        db::Connection cnn(QStringLiteral("Provider=SQLite;Data Source=") + store);
-        cnn.open();
-        cnn.execute(QStringLiteral(
+    test::ShownMainWindow w({"insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) "
+                             "values ('S01', '一店', '01', 1, 'C01')"});
+    test::addStoreDatabases(w.folder);
+    test::makeStoreDatabase(
+        w.folder, QStringLiteral("C01"),
+        {QStringLiteral(
             "insert into INVOICE (InvNo, InvDate, FileDate, OPDate, POSID, InvAmt, Remark, UserID, "
             "DelMark) values "
             "('AB01', '2006/03/01 00:00:00', '2006/03/01 10:00:00', '2006/03/01 00:00:00', '01', "
             "105, '現金', 'A001', 'N'), "
             "('AB02', '2006/03/02 00:00:00', '2006/03/02 10:00:00', '2006/03/02 00:00:00', '01', "
-            "210, '現金', 'A001', 'N')"));
-    }
-
-    reports::ReportCriteria criteria;
-    ui::WidgetUserInterface widgets;
-    const std::unique_ptr<reports::Session> session = test::makeSession(widgets);
-    fmRZT0301 window(*session, criteria);
-    ui::WidgetPreviewPresenter previews(&window);
-    session->setPreviews(previews);
-    widgets.setMainWindow(&window);
-    setUserInterface(&widgets);
-    window.Form_Load(QDate(2006, 3, 15));
-    window.show();
-    criteria.fgStore.appendRow(QString());
-    criteria.fgStore.setText(1, 0, QStringLiteral("S01"));
-
+            "210, '現金', 'A001', 'N')")});
+    fmRZT0301 &window = w.window;
+    reports::ReportCriteria &criteria = w.criteria;
+    const test::SuiteFolder &folder = w.folder;
+    test::selectStores(criteria, {QStringLiteral("S01")});
 
     // March, then only its second day: two lists, both open.
     criteria.txtDateB = QStringLiteral("95/03/01");
@@ -116,11 +92,6 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
     QTRY_VERIFY(march.isNull());
     QVERIFY(secondDay->isVisible());
     QCOMPARE(secondDay->preview().ExportGrid().rowCount(), 3);
-
-    setUserInterface(nullptr);
-    widgets.setMainWindow(nullptr);
-    window.hide();
-    releaseConnections();
 }
 
 QTEST_MAIN(InvoiceWindowTest)

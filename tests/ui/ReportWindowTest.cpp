@@ -38,53 +38,15 @@ namespace {
 
 // A head office with two stores' daily sales in March 2006, shown with ROC
 // dates; the window with its real user interface and preview window.
-class ReportWindow
+class ReportWindow : public test::ShownMainWindow
 {
 public:
     ReportWindow()
-        : window(*session, criteria)
-        , previews(&window)
+        : ShownMainWindow({"insert into DSales (StoreID, OPDate, SalesNet, CheckAmt, CustTotal) "
+                           "values ('S01', '2006/03/01 00:00:00', 1000, 1100, 3),"
+                           "('S02', '2006/03/02 00:00:00', 500, 500, 0)"})
     {
-        GlobalSettings &g = globals();
-        g.gCalendar = QStringLiteral("CC/MM/DD");
-        g.gDateSep = QStringLiteral("/");
-        g.gAmtFmt = QStringLiteral("#,##0");
-        g.program.executableName = QStringLiteral("rzt0301");
-        test::openSqliteHeadOffice(folder.path(QStringLiteral("DAT/HQ.db")));
-        g.gCnn->execute(QStringLiteral(
-            "insert into DSales (StoreID, OPDate, SalesNet, CheckAmt, CustTotal) values "
-            "('S01', '2006/03/01 00:00:00', 1000, 1100, 3),"
-            "('S02', '2006/03/02 00:00:00', 500, 500, 0)"));
-
-        widgets.setMainWindow(&window);
-        setUserInterface(&widgets);
-        session->setPreviews(previews);
-        window.Form_Load(QDate(2006, 3, 15));
-        window.show();
     }
-    ~ReportWindow()
-    {
-        setUserInterface(nullptr);
-        widgets.setMainWindow(nullptr);
-        releaseConnections();
-    }
-
-    // The main window's own pointer is the hourglass, or anything on the
-    // screen is.
-    bool busyPointer() const
-    {
-        return QApplication::overrideCursor() != nullptr
-            || (window.testAttribute(Qt::WA_SetCursor)
-                && window.cursor().shape() == Qt::WaitCursor);
-    }
-    output::ReportPreview &preview() { return previews.reportPreview(); }
-
-    test::SuiteFolder folder;
-    reports::ReportCriteria criteria;
-    ui::WidgetUserInterface widgets;
-    std::unique_ptr<reports::Session> session = test::makeSession(widgets);
-    fmRZT0301 window;
-    ui::WidgetPreviewPresenter previews;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "ui/frmVSPBlank.h"
 
 #include "DbTestSupport.h"
+#include "MainWindowSupport.h"
 #include "SessionSupport.h"
 #include "TestSupport.h"
 
@@ -101,58 +102,33 @@ private Q_SLOTS:
 
 void SessionTest::manyRunsHoldNothingMoreThanTheFirst()
 {
-    test::SuiteFolder folder;
-    GlobalSettings &g = globals();
-    g.gCalendar = QStringLiteral("CC/MM/DD");
-    g.gDateSep = QStringLiteral("/");
-    g.gAmtFmt = QStringLiteral("#,##0");
-    g.program.executableName = QStringLiteral("rzt0301");
-    test::openSqliteHeadOffice(folder.path(QStringLiteral("DAT/HQ.db")));
-    for (const char *sql : {
-             "insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) values "
-             "('S01', '一店', '01', 1, 'C01')",
-             "insert into DSales (StoreID, OPDate, SalesNet, CheckAmt, CustTotal) values "
-             "('S01', '2006/03/01 00:00:00', 1000, 1100, 3)",
-             "insert into OCHECK (StoreID, OPDate, CheckNo, Discount, CheckAmt, CustTotal, "
-             "Remark, VIPNo) values ('S01', '2006/03/05 00:00:00', '1', 10, 90, 1, '員工', "
-             "'9081726300000005')",
-             "insert into shift (ShiftID, ShiftName) values ('1', '早班')",
-             "insert into possum (StoreID, OPDate, ShiftID, SalesNet) values "
-             "('S01', '2006/03/01 00:00:00', '1', 600)",
-             "insert into cust (CustNo, CustName, Tel1, FmComID) values "
-             "('9081726300000010', '周杰', '02-2222-0010', 'S01')",
-         })
-        g.gCnn->execute(QString::fromUtf8(sql));
-    g.gCnn->execute(
-        QStringLiteral("insert into id_apsys (APID, ADOCntStr, DBPWD) values ('AP01', %1, %2)")
-            .arg(QuotStr(QStringLiteral("Provider=SQLite;Data Source=")
-                         + folder.path(QStringLiteral("DAT/STORE_[DBNAME].db"))),
-                 QuotStr(Encrypt(QStringLiteral("pw"), kPasswordKey))));
-    const QString store = folder.path(QStringLiteral("DAT/STORE_C01.db"));
-    test::makeSqliteFile(store, db::schemaScript(QStringLiteral("store"), db::Backend::Sqlite));
-    {
-        db::Connection cnn(QStringLiteral("Provider=SQLite;Data Source=") + store);
-        cnn.open();
-        cnn.execute(QStringLiteral(
-            "insert into INVOICE (InvNo, InvDate, FileDate, OPDate, POSID, InvAmt, Remark, UserID, "
-            "DelMark) values ('AB01', '2006/03/01 00:00:00', '2006/03/01 10:00:00', "
-            "'2006/03/01 00:00:00', '01', 105, '現金', 'A001', 'N')"));
-        cnn.execute(QStringLiteral(
-            "insert into OrderI (OPDate, RefCheckNo, SeqNo, OrderTime, ItemCode, ItemName, Price, "
-            "Remark) values ('2006/03/01 00:00:00', '0001', 1, '09:30:00', '離線核銷', 'MVP票券', "
-            "85, 'MVP0001')"));
-    }
-
-    reports::ReportCriteria criteria;
-    ui::WidgetUserInterface widgets;
-    const std::unique_ptr<reports::Session> session = test::makeSession(widgets);
-    fmRZT0301 window(*session, criteria);
-    ui::WidgetPreviewPresenter previews(&window);
-    session->setPreviews(previews);
-    widgets.setMainWindow(&window);
-    setUserInterface(&widgets);
-    window.Form_Load(QDate(2006, 3, 15));
-    window.show();
+    test::ShownMainWindow w({
+        "insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) values "
+        "('S01', '一店', '01', 1, 'C01')",
+        "insert into DSales (StoreID, OPDate, SalesNet, CheckAmt, CustTotal) values "
+        "('S01', '2006/03/01 00:00:00', 1000, 1100, 3)",
+        "insert into OCHECK (StoreID, OPDate, CheckNo, Discount, CheckAmt, CustTotal, "
+        "Remark, VIPNo) values ('S01', '2006/03/05 00:00:00', '1', 10, 90, 1, '員工', "
+        "'9081726300000005')",
+        "insert into shift (ShiftID, ShiftName) values ('1', '早班')",
+        "insert into possum (StoreID, OPDate, ShiftID, SalesNet) values "
+        "('S01', '2006/03/01 00:00:00', '1', 600)",
+        "insert into cust (CustNo, CustName, Tel1, FmComID) values "
+        "('9081726300000010', '周杰', '02-2222-0010', 'S01')",
+    });
+    test::addStoreDatabases(w.folder);
+    test::makeStoreDatabase(
+        w.folder, QStringLiteral("C01"),
+        {QStringLiteral(
+             "insert into INVOICE (InvNo, InvDate, FileDate, OPDate, POSID, InvAmt, Remark, UserID, "
+             "DelMark) values ('AB01', '2006/03/01 00:00:00', '2006/03/01 10:00:00', "
+             "'2006/03/01 00:00:00', '01', 105, '現金', 'A001', 'N')"),
+         QStringLiteral(
+             "insert into OrderI (OPDate, RefCheckNo, SeqNo, OrderTime, ItemCode, ItemName, Price, "
+             "Remark) values ('2006/03/01 00:00:00', '0001', 1, '09:30:00', '離線核銷', 'MVP票券', "
+             "85, 'MVP0001')")});
+    fmRZT0301 &window = w.window;
+    reports::ReportCriteria &criteria = w.criteria;
     criteria.txtDateB = QStringLiteral("95/03/01");
     criteria.txtDateE = QStringLiteral("95/03/31");
     criteria.txtYear = QStringLiteral("95");
@@ -245,11 +221,6 @@ void SessionTest::manyRunsHoldNothingMoreThanTheFirst()
     } else {
         QVERIFY2(after.rssKb - before.rssKb <= 64 * 1024, qPrintable(describe(after)));
     }
-
-    setUserInterface(nullptr);
-    widgets.setMainWindow(nullptr);
-    window.hide();
-    releaseConnections();
 }
 
 QTEST_MAIN(SessionTest)

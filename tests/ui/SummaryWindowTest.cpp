@@ -39,62 +39,21 @@ namespace {
 // A head office with a store's daily sales, shifts and departments in
 // March 2006, shown with ROC dates; the window with its real user interface
 // and preview window.
-const char *const kRows[] = {
-    "insert into DSales (StoreID, OPDate, OrderAmt, Service, ItemFreeAmt, SalesNet, CheckAmt,"
-    " CustTotal) values ('S01', '2006/03/01 00:00:00', 1000, 100, 25, 1100, 1100, 3)",
-    "insert into shift (ShiftID, ShiftName) values ('1', '早班'), ('2', '晚班')",
-    "insert into possum (StoreID, OPDate, ShiftID, SalesNet) values"
-    " ('S01', '2006/03/01 00:00:00', '1', 400), ('S01', '2006/03/01 00:00:00', '2', 700)",
-    "insert into xxCODE (CodeType, Code, Dscp, Remark) values ('KPTYPE', '20', '蛋糕', '')",
-    "insert into ORDERSUM (StoreID, OPDate, ItemCode, KPType, Price, Qty, Amt) values"
-    " ('S01', '2006/03/01 00:00:00', 'C01', '20', 300, 2, 600)",
-};
-
-class ReportWindow
+class ReportWindow : public test::ShownMainWindow
 {
 public:
     ReportWindow()
-        : window(*session, criteria)
-        , previews(&window)
+        : ShownMainWindow({
+          "insert into DSales (StoreID, OPDate, OrderAmt, Service, ItemFreeAmt, SalesNet, CheckAmt,"
+          " CustTotal) values ('S01', '2006/03/01 00:00:00', 1000, 100, 25, 1100, 1100, 3)",
+          "insert into shift (ShiftID, ShiftName) values ('1', '早班'), ('2', '晚班')",
+          "insert into possum (StoreID, OPDate, ShiftID, SalesNet) values"
+          " ('S01', '2006/03/01 00:00:00', '1', 400), ('S01', '2006/03/01 00:00:00', '2', 700)",
+          "insert into xxCODE (CodeType, Code, Dscp, Remark) values ('KPTYPE', '20', '蛋糕', '')",
+          "insert into ORDERSUM (StoreID, OPDate, ItemCode, KPType, Price, Qty, Amt) values"
+          " ('S01', '2006/03/01 00:00:00', 'C01', '20', 300, 2, 600)"})
     {
-        GlobalSettings &g = globals();
-        g.gCalendar = QStringLiteral("CC/MM/DD");
-        g.gDateSep = QStringLiteral("/");
-        g.gAmtFmt = QStringLiteral("#,##0");
-        g.program.executableName = QStringLiteral("rzt0301");
-        test::openSqliteHeadOffice(folder.path(QStringLiteral("DAT/HQ.db")));
-        for (const char *sql : kRows)
-            g.gCnn->execute(QString::fromUtf8(sql));
-
-        widgets.setMainWindow(&window);
-        setUserInterface(&widgets);
-        session->setPreviews(previews);
-        window.Form_Load(QDate(2006, 3, 15));
-        window.show();
     }
-    ~ReportWindow()
-    {
-        setUserInterface(nullptr);
-        widgets.setMainWindow(nullptr);
-        releaseConnections();
-    }
-
-    // The main window's own pointer is the hourglass, or anything on the
-    // screen is.
-    bool busyPointer() const
-    {
-        return QApplication::overrideCursor() != nullptr
-            || (window.testAttribute(Qt::WA_SetCursor)
-                && window.cursor().shape() == Qt::WaitCursor);
-    }
-    output::ReportPreview &preview() { return previews.reportPreview(); }
-
-    test::SuiteFolder folder;
-    reports::ReportCriteria criteria;
-    ui::WidgetUserInterface widgets;
-    std::unique_ptr<reports::Session> session = test::makeSession(widgets);
-    fmRZT0301 window;
-    ui::WidgetPreviewPresenter previews;
 };
 
 } // namespace
