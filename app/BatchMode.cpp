@@ -227,9 +227,9 @@ void startUp(const ProgramLocation &where, ButtonHost &buttons)
 
 // Every store of every listed zone, as the store dialog gives them with
 // "選擇所有的分店".
-bool selectAllStores(reports::ReportCriteria &criteria)
+bool selectAllStores(const reports::Session &session, reports::ReportCriteria &criteria)
 {
-    dialogs::StoreSelection selection;
+    dialogs::StoreSelection selection(session.settings());
     selection.load();
     return selection.selectStoreToGrid(criteria.fgStore, [&] {
         return selection.selectStore([&] {
@@ -299,7 +299,7 @@ bool fillCriteria(const reports::Session &session, const BatchOptions &options,
     }
     criteria.clearStores();
     if (options.stores && options.stores->isEmpty()) {
-        selectAllStores(criteria);
+        selectAllStores(session, criteria);
     } else if (options.stores) {
         for (const QString &code : *options.stores) {
             criteria.fgStore.appendRow(QString());

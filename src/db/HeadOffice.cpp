@@ -86,17 +86,11 @@ QString withDatabasePassword(const QString &connectionString, const QString &pas
     return connectionString + QStringLiteral(";Password=") + value + QLatin1Char(';');
 }
 
-db::Connection &headOfficeConnection()
+db::Connection &headOfficeConnection(const GlobalSettings &settings)
 {
-    if (!globals().gCnn)
+    if (!settings.gCnn)
         throw Failure(FailureCode::ObjectNotSet, QStringLiteral("Object variable not set"));
-    return *globals().gCnn;
-}
-
-void checkHeadOfficeSession()
-{
-    if (globals().gCnn)
-        globals().gCnn->checkSession();
+    return *settings.gCnn;
 }
 
 bool ConnectADO(const QString &connectionString, std::shared_ptr<db::Connection> &connection,

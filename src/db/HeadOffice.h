@@ -9,6 +9,8 @@
 
 namespace rzt {
 
+struct GlobalSettings;
+
 namespace db {
 class Connection;
 }
@@ -25,15 +27,9 @@ inline constexpr int kStartupEndStatus = 5;
 // under "basADODB_InitGCNT" and answer false.
 bool InitGCNT();
 
-// The head-office connection gCnn; a Failure ("Object variable not set")
-// when it has not been made.
-db::Connection &headOfficeConnection();
-
-// The start of every report run: when the head-office session went away
-// while the program was idle (a server restart, an idle time-out), gCnn is
-// opened again, so that the run reads through a session that answers. A
-// Failure when it cannot be. Nothing when gCnn was never made.
-void checkHeadOfficeSession();
+// The head-office connection gCnn of the record; a Failure ("Object
+// variable not set") when it has not been made.
+db::Connection &headOfficeConnection(const GlobalSettings &settings);
 
 // Makes connection a new connection for connectionString (connection
 // time-out 9 s, the given command time-out, 0 = none) and opens it, trying

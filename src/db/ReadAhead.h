@@ -19,7 +19,7 @@ class Connection;
 // one batch gave, the database already answers the next ones, so a report
 // over many stores waits for the server once instead of at every store.
 //
-//     ReadAhead ahead(headOfficeConnection(), batches);
+//     ReadAhead ahead(headOffice, batches);
 //     for (const QStringList &batch : batches) {
 //         std::optional<std::vector<Recordset>> results = ahead.take();
 //         if (!results)

@@ -55,7 +55,7 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
             if (g.gStoreCnn && g.gStoreCnn->isOpen())
                 g.gStoreCnn->close();
 
-            db::Connection &headOffice = headOfficeConnection();
+            db::Connection &headOffice = headOfficeConnection(g);
             QString compNo = companyNumber;
             if (compNo.isEmpty()) {
                 g.gSQL = QStringLiteral("Select CompNo From Store ")

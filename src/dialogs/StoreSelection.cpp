@@ -39,7 +39,7 @@ void StoreSelection::StoreDisp()
             m_list.setRowCount(m_list.fixedRowCount());
             m_current.clear();
 
-            db::Connection &cnn = headOfficeConnection();
+            db::Connection &cnn = headOfficeConnection(m_settings);
             // The zones are read to the end before the stores of the first
             // one are asked for: not every driver can hold two open results
             // on one connection.

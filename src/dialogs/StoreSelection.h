@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace rzt {
+struct GlobalSettings;
+}
+
 namespace rzt::dialogs {
 
 // What the store selection dialog does, without its widgets: the store
@@ -22,7 +26,7 @@ namespace rzt::dialogs {
 // the zone number, then the store id). A marked store row is painted
 // light cyan; zone rows are never marked.
 //
-//     StoreSelection selection;
+//     StoreSelection selection(session.settings());
 //     selection.load();
 //     bool chosen = selection.selectStoreToGrid(fgStore, [&] {
 //         return selection.selectStore([&] { dialog.exec(); });
@@ -38,7 +42,11 @@ public:
     // The mode the program always opens the dialog in.
     static inline const QString SelectStoreMode = QStringLiteral("SelectStore");
 
-    StoreSelection() = default;
+    // The list is read through the head-office connection gCnn of settings,
+    // which must outlive the selection.
+    explicit StoreSelection(const GlobalSettings &settings)
+        : m_settings(settings)
+    { }
     Q_DISABLE_COPY_MOVE(StoreSelection)
 
     rzt::Grid &list() { return m_list; }
@@ -106,6 +114,7 @@ private:
     bool isStoreRow(int row) const;
     void setMarked(int row, bool marked);
 
+    const GlobalSettings &m_settings;
     rzt::Grid m_list;
     rzt::GridSizes m_sizes {m_list};
     rzt::GridCursor m_current;

@@ -24,7 +24,7 @@ db::Recordset execute(const QString &sql)
 {
     GlobalSettings &g = globals();
     g.gSQL = sql;
-    return headOfficeConnection().execute(g.gSQL);
+    return headOfficeConnection(g).execute(g.gSQL);
 }
 
 double number(const db::Recordset &rs, const QString &field)

@@ -1,8 +1,8 @@
 #include "reports/Session.h"
 
 #include "db/Connection.h"
+#include "db/HeadOffice.h"
 #include "output/PreviewPresenter.h"
-#include "shell/Failure.h"
 #include "shell/GlobalSettings.h"
 
 namespace rzt::reports {
@@ -29,9 +29,7 @@ DateDisplay Session::dates() const
 
 db::Connection &Session::headOffice() const
 {
-    if (!m_settings.gCnn)
-        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("Object variable not set"));
-    return *m_settings.gCnn;
+    return headOfficeConnection(m_settings);
 }
 
 void Session::checkHeadOffice() const

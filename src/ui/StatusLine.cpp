@@ -75,10 +75,9 @@ void StatusLine::mousePressEvent(QMouseEvent *event)
     QFrame::mousePressEvent(event);
 }
 
-void DispElaMsg(StatusLine &panel, const QString &message, int beeps)
+void DispElaMsg(UserInterface &ui, StatusLine &panel, const QString &message, int beeps)
 {
     trap(QStringLiteral("DispElaMsg"), ShowErrMsg, [&] {
-        UserInterface &ui = userInterface();
         panel.setCaption(message);
         panel.setFillLevel(100);
         panel.repaint();

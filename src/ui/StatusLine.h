@@ -4,6 +4,10 @@
 #include <QFrame>
 #include <QString>
 
+namespace rzt {
+class UserInterface;
+}
+
 namespace rzt::ui {
 
 // The status panel of the main window's bottom bar: a caption and a fill
@@ -37,8 +41,8 @@ private:
 
 // Shows message on panel: the caption, the panel filled while pending events
 // repaint it, beeps one after the other (2 by default), and after 200 ms the
-// fill back to 0; the text stays. Beeps and events go through the installed
-// user interface. Failures follow the failure rule under "DispElaMsg".
-void DispElaMsg(StatusLine &panel, const QString &message, int beeps = 2);
+// fill back to 0; the text stays. Beeps and events go through ui. Failures
+// follow the failure rule under "DispElaMsg".
+void DispElaMsg(UserInterface &ui, StatusLine &panel, const QString &message, int beeps = 2);
 
 } // namespace rzt::ui

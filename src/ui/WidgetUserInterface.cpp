@@ -105,7 +105,7 @@ void WidgetUserInterface::processEvents()
 void WidgetUserInterface::statusMessage(const QString &text, int beeps)
 {
     if (m_mainWindow)
-        DispElaMsg(*m_mainWindow->elaMsg, text, beeps);
+        DispElaMsg(*this, *m_mainWindow->elaMsg, text, beeps);
     else
         m_console.statusMessage(text, beeps);
 }

@@ -144,7 +144,7 @@ bool fmRZT0301::hideButton(const QString &name)
 fmStoreDisp &fmRZT0301::storeDialog()
 {
     if (!m_storeDialog)
-        m_storeDialog = new fmStoreDisp(this);
+        m_storeDialog = new fmStoreDisp(m_session.settings(), this);
     return *m_storeDialog;
 }
 

@@ -22,8 +22,9 @@
 
 namespace rzt::ui {
 
-fmStoreDisp::fmStoreDisp(QWidget *parent)
+fmStoreDisp::fmStoreDisp(const GlobalSettings &settings, QWidget *parent)
     : QDialog(parent)
+    , m_selection(settings)
 {
     setObjectName(QStringLiteral("fmStoreDisp"));
     setWindowTitle(QStringLiteral("選擇分店"));

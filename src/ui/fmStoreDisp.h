@@ -24,14 +24,15 @@ class GridTableModel;
 // it, and every opening rebuilds the list from the database.
 //
 //     if (!storeDialog)
-//         storeDialog = new fmStoreDisp(this);
+//         storeDialog = new fmStoreDisp(session.settings(), this);
 //     storeDialog->SelectStoreToGrid(fgStore);
 class fmStoreDisp : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit fmStoreDisp(QWidget *parent = nullptr);
+    // The store list is read through the head-office connection of settings.
+    explicit fmStoreDisp(const GlobalSettings &settings, QWidget *parent = nullptr);
     ~fmStoreDisp() override;
 
     // Cuts grid back to its title rows, opens the dialog modally and, when

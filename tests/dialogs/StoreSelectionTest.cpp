@@ -72,7 +72,7 @@ protected:
 
     test::SuiteFolder suite;
     test::ScopedRecordingUi ui;
-    StoreSelection selection;
+    StoreSelection selection {globals()};
     Grid fgStore;
 };
 

@@ -607,12 +607,12 @@ void MainWindowTest::statusLineFlashesBeepsAndClears()
     recording.panel = &panel;
     panel.show();
 
-    ui::DispElaMsg(panel, QStringLiteral("請輸入日期"));
+    ui::DispElaMsg(recording, panel, QStringLiteral("請輸入日期"));
     QCOMPARE(recording.fillAtBeep, (QList<int> {100, 100}));
     QCOMPARE(panel.fillLevel(), 0);
     QCOMPARE(panel.caption(), QStringLiteral("請輸入日期"));
 
-    ui::DispElaMsg(panel, QStringLiteral("once"), 1);
+    ui::DispElaMsg(recording, panel, QStringLiteral("once"), 1);
     QCOMPARE(recording.beeps, 3);
 
     QTest::mouseClick(&panel, Qt::LeftButton);

@@ -78,7 +78,7 @@ private Q_SLOTS:
                       QStringLiteral("insert into Store (StoreID, ZoneNo, ListNo) values"
                                      " ('S02', '01', 2), ('S01', '01', 1), ('T01', '02', 1),"
                                      " ('X01', 'XXX', 1);"));
-        dialog = std::make_unique<ui::fmStoreDisp>();
+        dialog = std::make_unique<ui::fmStoreDisp>(globals());
         fgStore.setRowCount(1);
         fgStore.setColumnTitles(QStringLiteral("店代號"));
     }

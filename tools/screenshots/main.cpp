@@ -148,7 +148,7 @@ int main(int argc, char *argv[])
     main.Form_Load();
     bool ok = save(main, out, "main-window");
 
-    ui::fmStoreDisp stores(&main);
+    ui::fmStoreDisp stores(session.settings(), &main);
     stores.StoreDisp();
     dialogs::StoreSelection &selection = stores.selection();
     selection.open(QStringLiteral("SelectStore"));
