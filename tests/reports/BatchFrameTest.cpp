@@ -23,15 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_suite.create());
-        m_suite.execute({
-            QStringLiteral("delete from Store"),
-            QStringLiteral("insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) values "
-                           "('S01', '一店', '01', 1, 'S01'), ('S02', '二店', '01', 2, 'S02')"),
-            QStringLiteral("delete from DSales"),
-            QStringLiteral("insert into DSales (StoreID, OPDate, SalesNet, CheckAmt, CustTotal) "
-                           "values ('S01', '2024/03/01 00:00:00', 100, 100, 1)"),
-        });
-        m_suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
+        m_suite.holdTwoStores(QStringLiteral("YYYY/MM/DD"));
     }
 
     QString csv() const { return m_suite.output(QStringLiteral("out.csv")); }

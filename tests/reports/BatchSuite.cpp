@@ -150,6 +150,19 @@ void BatchSuite::execute(const QStringList &statements) const
         cnn.execute(statement);
 }
 
+void BatchSuite::holdTwoStores(const QString &calendar) const
+{
+    execute({
+        QStringLiteral("delete from Store"),
+        QStringLiteral("insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) values "
+                       "('S01', '一店', '01', 1, 'S01'), ('S02', '二店', '01', 2, 'S02')"),
+        QStringLiteral("delete from DSales"),
+        QStringLiteral("insert into DSales (StoreID, OPDate, SalesNet, CheckAmt, CustTotal) "
+                       "values ('S01', '2024/03/01 00:00:00', 100, 100, 1)"),
+    });
+    writeSettingsFile({QStringLiteral("Calendar=") + calendar});
+}
+
 void BatchSuite::execute(const QString &statement, const QString &value) const
 {
     auto cnn = std::make_shared<db::Connection>(m_headOffice);

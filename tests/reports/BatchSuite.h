@@ -64,6 +64,10 @@ public:
     // Runs statements on the head-office database (the SQLite file, or the
     // PostgreSQL schema given to create()). Throws Failure.
     void execute(const QStringList &statements) const;
+    // Stores S01 and S02 of zone 01 in the store table, and one day of sales
+    // of S01 (2024/03/01: 100, one customer), dates shown in calendar
+    // ("CC/MM/DD", "YYYY/MM/DD").
+    void holdTwoStores(const QString &calendar) const;
     // Runs one statement on the head office with value bound to its one
     // "?" (a value no literal can carry, e.g. one holding U+0000).
     void execute(const QString &statement, const QString &value) const;
