@@ -8,15 +8,30 @@
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace rzt::dialogs {
+
+namespace {
+
+// The position of a column by name (any case); -1 when the result has none.
+int fieldPosition(const db::Recordset &result, const QString &name)
+{
+    for (int i = 0; i < result.fieldCount(); ++i) {
+        if (result.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
 
 void StoreSelection::load()
 {
     trap(QStringLiteral("fmStoreDisp_Form_Load"), ShowErrMsg, [&] {
         m_list.setRowCount(m_list.fixedRowCount());
-        m_list.setColumnTitles(QStringLiteral("區域別|店代號"));
+        m_list.setColumnTitles(QStringLiteral("區域別|店代號|店名"));
         m_sizes.autoSizeColumns();
     });
 }
@@ -24,8 +39,7 @@ void StoreSelection::load()
 void StoreSelection::open(const QString &mode)
 {
     m_mode = mode;
-    m_doneFlag.clear();
-    m_cancelled = false;
+    m_confirmed = false;
 }
 
 void StoreSelection::StoreDisp()
@@ -60,15 +74,21 @@ void StoreSelection::StoreDisp()
                 m_list.setOutlineNode(zoneRow);
                 m_list.setRowTag(zoneRow, ZoneTag);
 
-                sql = QStringLiteral("SELECT StoreID  From store")
+                // Every column, so that a store table without names still
+                // gives its stores.
+                sql = QStringLiteral("SELECT *  From store")
                     + QStringLiteral("  WHERE ZoneNo = ") + QuotStr(zone)
                     + QStringLiteral("    ORDER BY listno , storeid ");
                 stores = cnn.execute(sql);
+                const int name = fieldPosition(stores, QStringLiteral("StoreName"));
                 while (!stores.eof()) {
                     m_list.appendRow(QString());
                     const int storeRow = m_list.rowCount() - 1;
                     m_list.setText(storeRow, 0, zone);
-                    m_list.setText(storeRow, 1, stores.text(QStringLiteral("StoreID")));
+                    m_list.setText(storeRow, StoreColumn,
+                                   stores.text(QStringLiteral("StoreID")));
+                    if (name >= 0)
+                        m_list.setText(storeRow, NameColumn, stores.text(name).trimmed());
                     m_list.setRowTag(storeRow, StoreTag);
                     stores.moveNext();
                 }
@@ -124,54 +144,79 @@ void StoreSelection::listClicked()
             m_list.setFolded(row, !m_list.isFolded(row));
         } else if (isStoreRow(row)) {
             setMarked(row, !m_list.isRowSelected(row));
-            m_doneFlag = QStringLiteral("Y");
         }
     });
 }
 
 void StoreSelection::selectAllClicked(bool checked)
 {
-    m_selectAll = checked;
     trap(QStringLiteral("fmStoreDisp_chkSelectStoreAll_Click"), ShowErrMsg, [&] {
-        m_doneFlag = QStringLiteral("Y");
-        if (m_list.rowCount() > m_list.fixedRowCount())
-            m_doneFlag = checked ? QStringLiteral("Y") : QStringLiteral("N");
         for (int row = m_list.fixedRowCount(); row < m_list.rowCount(); ++row) {
-            if (!isZoneRow(row))
+            if (isStoreRow(row))
                 setMarked(row, checked);
         }
     });
 }
 
-bool StoreSelection::okClicked()
+void StoreSelection::markChosen(const Grid &chosen)
 {
-    bool hide = false;
-    trap(QStringLiteral("fmStoreDisp_cmdOK_Click"), ShowErrMsg, [&] {
-        const int row = m_current.row();
-        if (row < 1)
-            hide = m_selectAll;
-        else
-            hide = !isZoneRow(row);
-    });
-    return hide;
+    QSet<QString> ids;
+    for (int row = chosen.fixedRowCount(); row < chosen.rowCount(); ++row)
+        ids.insert(chosen.text(row, 0));
+    for (int row = m_list.fixedRowCount(); row < m_list.rowCount(); ++row) {
+        if (isStoreRow(row))
+            setMarked(row, ids.contains(m_list.text(row, StoreColumn)));
+    }
+}
+
+bool StoreSelection::allMarked() const
+{
+    bool anyStore = false;
+    for (int row = m_list.fixedRowCount(); row < m_list.rowCount(); ++row) {
+        if (!isStoreRow(row))
+            continue;
+        if (!m_list.isRowSelected(row))
+            return false;
+        anyStore = true;
+    }
+    return anyStore;
+}
+
+StoreSelection::ZoneCount StoreSelection::zoneCount(int zoneRow) const
+{
+    ZoneCount count;
+    for (int row = zoneRow + 1; row < m_list.rowCount() && !isZoneRow(row); ++row) {
+        if (!isStoreRow(row))
+            continue;
+        ++count.stores;
+        if (m_list.isRowSelected(row))
+            ++count.marked;
+    }
+    return count;
+}
+
+void StoreSelection::okClicked()
+{
+    m_confirmed = true;
 }
 
 void StoreSelection::cancelClicked()
 {
-    m_cancelled = true;
-}
-
-bool StoreSelection::confirmed() const
-{
-    return !m_cancelled && m_doneFlag == QStringLiteral("Y");
+    m_confirmed = false;
 }
 
 bool StoreSelection::selectStore(const std::function<void()> &showModal)
+{
+    return selectStore(Grid(), showModal);
+}
+
+bool StoreSelection::selectStore(const Grid &chosen, const std::function<void()> &showModal)
 {
     bool result = false;
     trap(QStringLiteral("SelectStore"), ShowErrMsg, [&] {
         open(SelectStoreMode);
         StoreDisp();
+        markChosen(chosen);
         showModal();
         result = confirmed();
     });
@@ -184,16 +229,19 @@ bool StoreSelection::selectStoreToGrid(rzt::Grid &fgStore, const std::function<b
     trap(
         QStringLiteral("SelectStoreToGrid"), ShowErrMsg,
         [&] {
-            fgStore.setRowCount(fgStore.fixedRowCount());
             if (!showDialog())
                 return;
+            QStringList ids;
+            for (int row = m_list.fixedRowCount(); row < m_list.rowCount(); ++row) {
+                if (isStoreRow(row) && m_list.isRowSelected(row))
+                    ids << m_list.text(row, StoreColumn);
+            }
             // The stores go in as one change for whoever shows the grid.
             fgStore.setUpdatesEnabled(false);
-            for (int row = 1; row < m_list.rowCount(); ++row) {
-                if (isZoneRow(row) || !m_list.isRowSelected(row))
-                    continue;
+            fgStore.setRowCount(fgStore.fixedRowCount());
+            for (const QString &id : std::as_const(ids)) {
                 fgStore.appendRow(QString());
-                fgStore.setText(fgStore.rowCount() - 1, 0, m_list.text(row, 1));
+                fgStore.setText(fgStore.rowCount() - 1, 0, id);
             }
             result = true;
         },

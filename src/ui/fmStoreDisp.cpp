@@ -12,8 +12,12 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -21,6 +25,86 @@
 #include <algorithm>
 
 namespace rzt::ui {
+
+namespace {
+
+// The list as the dialog shows it: a zone row shows its fold state before
+// the zone number and its count of marked stores (marked/all) in the store
+// column; every other cell as the list holds it.
+class StoreListView : public QIdentityProxyModel
+{
+public:
+    StoreListView(const dialogs::StoreSelection &selection, GridTableModel *source,
+                  QObject *parent)
+        : QIdentityProxyModel(parent)
+        , m_selection(selection)
+        , m_source(source)
+    {
+        setSourceModel(source);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const Grid &list = m_selection.list();
+        const int row = m_source->gridRow(index.row());
+        if (row < list.fixedRowCount() || row >= list.rowCount() || !m_selection.isZoneRow(row))
+            return QIdentityProxyModel::data(index, role);
+        switch (index.column()) {
+        case dialogs::StoreSelection::ZoneColumn:
+            return (list.isFolded(row) ? QStringLiteral("▸ ") : QStringLiteral("▾ "))
+                + list.text(row, index.column());
+        case dialogs::StoreSelection::StoreColumn: {
+            const dialogs::StoreSelection::ZoneCount count = m_selection.zoneCount(row);
+            return QStringLiteral("%1/%2").arg(count.marked).arg(count.stores);
+        }
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+private:
+    const dialogs::StoreSelection &m_selection;
+    GridTableModel *m_source;
+};
+
+// Draws a frame around the view's current row, over the marks' colours.
+class CurrentRowFrame : public QStyledItemDelegate
+{
+public:
+    explicit CurrentRowFrame(QAbstractItemView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    { }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus; // the frame takes its place
+        QStyledItemDelegate::paint(painter, plain, index);
+        const QModelIndex current = m_view->currentIndex();
+        if (!current.isValid() || current.row() != index.row())
+            return;
+        painter->save();
+        QPen pen(option.palette.color(QPalette::Highlight), 2);
+        painter->setPen(pen);
+        const QRect r = option.rect.adjusted(1, 1, -1, -1);
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        if (index.column() == 0)
+            painter->drawLine(r.topLeft(), r.bottomLeft());
+        if (index.column() == index.model()->columnCount() - 1)
+            painter->drawLine(r.topRight(), r.bottomRight());
+        painter->restore();
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
 
 fmStoreDisp::fmStoreDisp(const GlobalSettings &settings, QWidget *parent)
     : QDialog(parent)
@@ -44,6 +128,7 @@ fmStoreDisp::fmStoreDisp(const GlobalSettings &settings, QWidget *parent)
 
     m_chkSelectStoreAll = new QCheckBox(QStringLiteral("選擇所有的分店"), this);
     m_chkSelectStoreAll->setObjectName(QStringLiteral("chkSelectStoreAll"));
+    m_chkSelectStoreAll->setTristate(false);
     m_cmdOK = new QPushButton(QStringLiteral("確定"), this);
     m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
     m_cmdOK->setDefault(true);
@@ -62,22 +147,29 @@ fmStoreDisp::fmStoreDisp(const GlobalSettings &settings, QWidget *parent)
     setTabOrder(m_chkSelectStoreAll, m_cmdOK);
     setTabOrder(m_cmdOK, m_cmdCancel);
     setTabOrder(m_cmdCancel, m_fgList);
-    resize(300, 420);
+    resize(420, 460);
 
     // The load step: the list's columns and titles.
     m_selection.load();
 
     m_model = new GridTableModel(m_selection.list(), GridTableModel::TitleRows::AsHeader, this);
-    m_fgList->setModel(m_model);
+    m_shown = new StoreListView(m_selection, m_model, this);
+    m_fgList->setModel(m_shown);
+    m_fgList->setItemDelegate(new CurrentRowFrame(m_fgList));
+    m_fgList->installEventFilter(this);
     // Folded stores are hidden rows of the view; a reset also drops the
     // view's current cell, which the selection keeps.
     connect(m_model, &GridTableModel::layoutNoticed, this, [this] {
         showGridLayout();
         showCurrentRow();
+        showMarks();
     });
     // A click handled without the view (the selection's own calls) moves
     // the current cell too.
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { showCurrentRow(); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        showCurrentRow();
+        showMarks();
+    });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { m_resetting = true; });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_resetting = false; });
@@ -89,9 +181,14 @@ fmStoreDisp::fmStoreDisp(const GlobalSettings &settings, QWidget *parent)
     connect(m_fgList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 takeCurrentFromView(current.isValid() ? current.row() : -1, current.column());
+                // The frame leaves the old row and goes round the new one.
+                m_fgList->viewport()->update();
             });
     connect(m_chkSelectStoreAll, &QCheckBox::clicked, this,
-            [this](bool checked) { m_selection.selectAllClicked(checked); });
+            [this](bool checked) {
+                m_selection.selectAllClicked(checked);
+                showMarks();
+            });
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
@@ -100,19 +197,21 @@ fmStoreDisp::~fmStoreDisp()
 {
     // The list outlives neither the view nor the model that read it.
     delete m_fgList;
+    delete m_shown;
     delete m_model;
 }
 
 bool fmStoreDisp::SelectStoreToGrid(Grid &grid)
 {
-    return m_selection.selectStoreToGrid(grid, [this] { return SelectStore(); });
+    return m_selection.selectStoreToGrid(grid, [&] { return SelectStore(grid); });
 }
 
-bool fmStoreDisp::SelectStore()
+bool fmStoreDisp::SelectStore(const Grid &chosen)
 {
-    return m_selection.selectStore([this] {
+    return m_selection.selectStore(chosen, [this] {
         m_chkSelectStoreAll->setFocus();
         showGridLayout();
+        showMarks();
         exec();
     });
 }
@@ -130,8 +229,27 @@ void fmStoreDisp::reject()
 
 void fmStoreDisp::cmdOK_Click()
 {
-    if (m_selection.okClicked())
-        accept();
+    skip([&] { m_selection.okClicked(); });
+    accept();
+}
+
+void fmStoreDisp::showMarks()
+{
+    // The zone rows' counts change with their stores' marks.
+    m_chkSelectStoreAll->setChecked(m_selection.allMarked());
+    m_fgList->viewport()->update();
+}
+
+bool fmStoreDisp::eventFilter(QObject *watched, QEvent *event)
+{
+    // Space on the list acts on the current row as a click does.
+    if (watched == m_fgList && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        skip([&] { m_selection.listClicked(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void fmStoreDisp::showGridLayout()
@@ -142,7 +260,7 @@ void fmStoreDisp::showGridLayout()
         m_fgList->setRowHidden(row, gridRow < list.rowCount() && list.isRowHidden(gridRow));
     }
     for (int column = 0; column < m_model->columnCount() && column < list.columnCount(); ++column)
-        m_fgList->setColumnWidth(column, pixels(m_selection.sizes().columnWidth(column)));
+        m_fgList->setColumnWidth(column, pixels(m_selection.sizes().columnWidth(column)) + 16);
 }
 
 void fmStoreDisp::showCurrentRow()
@@ -157,7 +275,7 @@ void fmStoreDisp::showCurrentRow()
         return;
     }
     const int column = std::clamp(current.column(), 0, std::max(m_model->columnCount() - 1, 0));
-    m_fgList->selectionModel()->setCurrentIndex(m_model->index(row, column),
+    m_fgList->selectionModel()->setCurrentIndex(m_shown->index(row, column),
                                                 QItemSelectionModel::NoUpdate);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QAbstractItemModel;
 class QCheckBox;
 class QPushButton;
 class QTableView;
@@ -18,7 +19,15 @@ class GridTableModel;
 
 // The store selection dialog: the chain's stores grouped by zone, of which
 // the user marks any number (or all at once with "選擇所有的分店"); on "確定"
-// the marked store ids are copied into the main window's store list.
+// or Enter the marked store ids are copied into the main window's store
+// list. It opens with the stores of that list marked; "&X取消", Esc and the
+// close box leave the list as it was.
+//
+// Each store shows its name beside its id; each zone row its fold state
+// (▾ open, ▸ folded) and how many of its stores are marked. A click or Space
+// on a zone row folds or unfolds it, on a store row marks or unmarks it; the
+// current row is framed. The check box is ticked exactly when every store
+// is marked.
 //
 // The main window creates it on first use and keeps it: closing only hides
 // it, and every opening rebuilds the list from the database.
@@ -40,9 +49,10 @@ public:
     // (column 0), zone by zone in the list's order. Answers whether a
     // selection was confirmed.
     bool SelectStoreToGrid(rzt::Grid &grid);
-    // Opens the dialog modally in the mode "SelectStore" and waits until it
-    // is hidden. Answers whether it was closed with a confirmed selection.
-    bool SelectStore();
+    // Opens the dialog modally in the mode "SelectStore", with the stores
+    // chosen holds marked, and waits until it is hidden. Answers whether it
+    // was closed with a confirmed selection.
+    bool SelectStore(const rzt::Grid &chosen);
     // Refills the store list from the head-office database.
     void StoreDisp();
 
@@ -58,14 +68,19 @@ public Q_SLOTS:
     // "&X取消", Esc and the close box: hidden without a selection.
     void reject() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void cmdOK_Click();
+    void showMarks();
     void showGridLayout();
     void showCurrentRow();
     void takeCurrentFromView(int viewRow, int viewColumn);
 
     rzt::dialogs::StoreSelection m_selection;
     GridTableModel *m_model = nullptr;
+    QAbstractItemModel *m_shown = nullptr;
     QTableView *m_fgList = nullptr;
     QCheckBox *m_chkSelectStoreAll = nullptr;
     QPushButton *m_cmdOK = nullptr;

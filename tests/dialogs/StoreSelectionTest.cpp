@@ -44,7 +44,8 @@ protected:
     // shown.
     bool chooseStores(const std::function<void()> &user)
     {
-        return selection.selectStoreToGrid(fgStore, [&] { return selection.selectStore(user); });
+        return selection.selectStoreToGrid(fgStore,
+                                           [&] { return selection.selectStore(fgStore, user); });
     }
 
     int rowOf(const QString &storeId) const { return selection.list().findRow(storeId, 1, 1); }
@@ -59,15 +60,27 @@ protected:
         return ids;
     }
 
-    // Each list row as "tag zone store".
+    // Each list row as "tag zone store name".
     QStringList listRows() const
     {
         const Grid &list = selection.list();
         QStringList rows;
         for (int row = 1; row < list.rowCount(); ++row)
-            rows << list.rowTag(row) + QLatin1Char(' ') + list.text(row, 0) + QLatin1Char(' ')
-                    + list.text(row, 1);
+            rows << QStringList {list.rowTag(row), list.text(row, 0), list.text(row, 1),
+                                 list.text(row, 2)}
+                        .join(QLatin1Char(' '));
         return rows;
+    }
+
+    QStringList marked() const
+    {
+        const Grid &list = selection.list();
+        QStringList ids;
+        for (int row = 1; row < list.rowCount(); ++row) {
+            if (list.isRowSelected(row))
+                ids << list.text(row, 1);
+        }
+        return ids;
     }
 
     test::SuiteFolder suite;
@@ -82,16 +95,17 @@ TEST_F(StoreSelectionTest, ListsZonesAsNodesFollowedByTheirStoresInListOrder)
     EXPECT_FALSE(chooseStores([] {}));
 
     const Grid &list = selection.list();
-    EXPECT_EQ(list.columnCount(), 2);
+    EXPECT_EQ(list.columnCount(), 3);
     EXPECT_EQ(list.fixedRowCount(), 1);
     EXPECT_EQ(list.text(0, 0), QStringLiteral("區域別"));
     EXPECT_EQ(list.text(0, 1), QStringLiteral("店代號"));
+    EXPECT_EQ(list.text(0, 2), QStringLiteral("店名"));
     // Zone "XXX" is left out; "N'1" reaches its stores through a quoted literal.
     EXPECT_EQ(listRows(),
-              (QStringList {QStringLiteral("X 01 "), QStringLiteral("I 01 S09"),
-                            QStringLiteral("I 01 S01"), QStringLiteral("I 01 S02"),
-                            QStringLiteral("X 02 "), QStringLiteral("I 02 T01"),
-                            QStringLiteral("X N'1 "), QStringLiteral("I N'1 Q01")}));
+              (QStringList {QStringLiteral("X 01  "), QStringLiteral("I 01 S09 c"),
+                            QStringLiteral("I 01 S01 a"), QStringLiteral("I 01 S02 b"),
+                            QStringLiteral("X 02  "), QStringLiteral("I 02 T01 t"),
+                            QStringLiteral("X N'1  "), QStringLiteral("I N'1 Q01 q")}));
     for (int row = 1; row < list.rowCount(); ++row) {
         EXPECT_EQ(list.isOutlineNode(row), list.rowTag(row) == StoreSelection::ZoneTag) << row;
         EXPECT_FALSE(list.isRowHidden(row)) << row;
@@ -102,96 +116,116 @@ TEST_F(StoreSelectionTest, ListsZonesAsNodesFollowedByTheirStoresInListOrder)
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+TEST_F(StoreSelectionTest, AStoreTableWithoutNamesStillListsItsStores)
+{
+    openHeadOffice(QString());
+    globals().gCnn->execute(QStringLiteral("drop table Store"));
+    globals().gCnn->execute(
+        QStringLiteral("create table Store (StoreID varchar(10), ZoneNo varchar(10), "
+                       "ListNo integer)"));
+    globals().gCnn->execute(QStringLiteral("insert into Store values ('S01', '01', 1)"));
+    EXPECT_FALSE(chooseStores([] {}));
+    EXPECT_EQ(listRows(), (QStringList {QStringLiteral("X 01  "), QStringLiteral("I 01 S01 ")}));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(StoreSelectionTest, MarkedStoresArriveInListOrderWhateverTheClickOrder)
 {
     openHeadOffice(kStores);
     fgStore.setColumnTitles(QStringLiteral("店代號"));
-    bool hidden = false;
     const bool confirmed = chooseStores([&] {
         clickStore("Q01");
         clickStore("S02");
         clickStore("S09");
-        EXPECT_EQ(selection.doneFlag(), QStringLiteral("Y"));
-        hidden = selection.okClicked(); // S09 is current
+        selection.okClicked();
     });
-    EXPECT_TRUE(hidden);
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(chosen(),
               (QStringList {QStringLiteral("S09"), QStringLiteral("S02"), QStringLiteral("Q01")}));
     EXPECT_EQ(fgStore.text(0, 0), QStringLiteral("店代號"));
 
-    // Marked rows are painted light cyan across both cells, the others not.
+    // Marked rows are painted light cyan across every cell, the others not.
     const Grid &list = selection.list();
     for (int row = 1; row < list.rowCount(); ++row) {
-        const bool marked = list.isRowSelected(row);
-        for (int column = 0; column < 2; ++column)
+        const bool isMarked = list.isRowSelected(row);
+        for (int column = 0; column < list.columnCount(); ++column)
             EXPECT_EQ(list.cellBackground(row, column),
-                      marked ? std::optional<int>(0xFFFF80) : std::nullopt)
+                      isMarked ? std::optional<int>(0xFFFF80) : std::nullopt)
                 << row << ',' << column;
     }
 }
 
-TEST_F(StoreSelectionTest, StoreClickedTwiceIsUnmarkedButStillConfirms)
+// "確定" confirms the marks as they stand whatever row is current: none, a
+// zone row (which only folds when clicked), a store row; a store clicked
+// twice is unmarked and so left out.
+TEST_F(StoreSelectionTest, OkConfirmsTheMarksWhateverRowIsCurrent)
 {
     openHeadOffice(kStores);
-    bool hidden = false;
-    const bool confirmed = chooseStores([&] {
-        clickStore("T01");
-        clickStore("T01");
-        hidden = selection.okClicked();
-    });
-    EXPECT_TRUE(hidden);
-    EXPECT_TRUE(confirmed);
-    EXPECT_EQ(fgStore.rowCount(), 1);
-    const int row = rowOf(QStringLiteral("T01"));
-    EXPECT_FALSE(selection.list().isRowSelected(row));
-    EXPECT_EQ(selection.list().cellBackground(row, 1), std::nullopt);
+    struct Case
+    {
+        const char *current; // a store id, a zone number, or "" for no row
+        QStringList expected;
+    };
+    const QList<Case> cases {
+        {"", {QStringLiteral("S01"), QStringLiteral("T01")}},
+        {"02", {QStringLiteral("S01"), QStringLiteral("T01")}},
+        {"T01", {QStringLiteral("S01"), QStringLiteral("T01")}},
+    };
+    for (const Case &c : cases) {
+        fgStore.setRowCount(1);
+        const bool confirmed = chooseStores([&] {
+            clickStore("S01");
+            clickStore("T01");
+            clickStore("S02");
+            clickStore("S02");
+            const QString current = QLatin1String(c.current);
+            if (current.isEmpty()) {
+                selection.setCurrentRow(-1);
+            } else if (rowOf(current) > 0) {
+                selection.setCurrentRow(rowOf(current));
+            } else {
+                const int zone = selection.list().findRow(current, 0, 1);
+                click(zone);
+                EXPECT_TRUE(selection.list().isRowHidden(rowOf(QStringLiteral("T01"))));
+                EXPECT_FALSE(selection.list().isRowSelected(zone));
+            }
+            selection.okClicked();
+        });
+        EXPECT_TRUE(confirmed) << c.current;
+        EXPECT_EQ(chosen(), c.expected) << c.current;
+    }
 }
 
-TEST_F(StoreSelectionTest, ZoneRowFoldsItsStoresAndKeepsTheDialogOpen)
-{
-    openHeadOffice(kStores);
-    chooseStores([&] {
-        const Grid &list = selection.list();
-        const int zone = list.findRow(QStringLiteral("01"), 0, 1);
-        click(zone);
-        EXPECT_TRUE(list.isRowHidden(rowOf(QStringLiteral("S01"))));
-        EXPECT_FALSE(list.isRowHidden(rowOf(QStringLiteral("T01"))));
-        EXPECT_FALSE(selection.okClicked());
-        click(zone);
-        EXPECT_FALSE(list.isRowHidden(rowOf(QStringLiteral("S01"))));
-        EXPECT_FALSE(list.isRowSelected(zone));
-        EXPECT_EQ(selection.doneFlag(), QString());
-        EXPECT_FALSE(selection.okClicked());
-    });
-}
-
-TEST_F(StoreSelectionTest, OkWithoutCurrentRowHidesOnlyWhenSelectAllIsChecked)
-{
-    openHeadOffice(kStores);
-    chooseStores([&] {
-        EXPECT_FALSE(selection.okClicked());
-        selection.selectAllClicked(true);
-        EXPECT_TRUE(selection.okClicked());
-    });
-}
-
-TEST_F(StoreSelectionTest, CancelLeavesNoStoreEvenAfterAnEarlierSelection)
+// Reopening shows the chosen stores marked; "&X取消" (and Esc, and the close
+// box, which the window sends the same way) keeps them, whatever was
+// clicked meanwhile. Ids the list no longer holds stay until a "確定".
+TEST_F(StoreSelectionTest, ReopeningMarksTheChosenStoresAndCancelKeepsThem)
 {
     openHeadOffice(kStores);
     ASSERT_TRUE(chooseStores([&] {
         clickStore("S01");
+        clickStore("Q01");
         selection.okClicked();
     }));
-    ASSERT_EQ(chosen(), QStringList {QStringLiteral("S01")});
+    fgStore.appendRow(QStringLiteral("GONE"));
 
     EXPECT_FALSE(chooseStores([&] {
-        // Marks from the last opening are gone.
-        EXPECT_FALSE(selection.list().isRowSelected(rowOf(QStringLiteral("S01"))));
+        EXPECT_EQ(marked(), (QStringList {QStringLiteral("S01"), QStringLiteral("Q01")}));
+        EXPECT_FALSE(selection.allMarked());
         clickStore("S02");
+        clickStore("S01");
         selection.cancelClicked();
     }));
-    EXPECT_EQ(fgStore.rowCount(), 1);
+    EXPECT_EQ(chosen(),
+              (QStringList {QStringLiteral("S01"), QStringLiteral("Q01"), QStringLiteral("GONE")}));
+
+    // Closed without any button: the same.
+    EXPECT_FALSE(chooseStores([] {}));
+    EXPECT_EQ(chosen().size(), 3);
+
+    // Reopened and confirmed as it opened: the stores the list holds.
+    EXPECT_TRUE(chooseStores([&] { selection.okClicked(); }));
+    EXPECT_EQ(chosen(), (QStringList {QStringLiteral("S01"), QStringLiteral("Q01")}));
 }
 
 TEST_F(StoreSelectionTest, SelectAllMarksEveryStoreOfEveryZoneFoldedOrNot)
@@ -201,7 +235,7 @@ TEST_F(StoreSelectionTest, SelectAllMarksEveryStoreOfEveryZoneFoldedOrNot)
         click(selection.list().findRow(QStringLiteral("02"), 0, 1)); // fold zone 02
         selection.setCurrentRow(-1);
         selection.selectAllClicked(true);
-        EXPECT_TRUE(selection.okClicked());
+        selection.okClicked();
     }));
     EXPECT_EQ(chosen(),
               (QStringList {QStringLiteral("S09"), QStringLiteral("S01"), QStringLiteral("S02"),
@@ -211,55 +245,51 @@ TEST_F(StoreSelectionTest, SelectAllMarksEveryStoreOfEveryZoneFoldedOrNot)
         EXPECT_EQ(list.isRowSelected(row), list.rowTag(row) == StoreSelection::StoreTag) << row;
 }
 
-TEST_F(StoreSelectionTest, UncheckingSelectAllClearsEveryMarkAndTheDoneFlag)
+// The box is ticked exactly when every store is marked, at the opening and
+// after each click; the zone rows count their marked stores.
+TEST_F(StoreSelectionTest, TheBoxAndTheZoneCountsTellWhatIsMarked)
 {
     openHeadOffice(kStores);
-    EXPECT_FALSE(chooseStores([&] {
-        clickStore("S01");
-        selection.selectAllClicked(true);
-        selection.selectAllClicked(false);
-        EXPECT_EQ(selection.doneFlag(), QStringLiteral("N"));
-        // A store row is current, so the dialog closes, but nothing was confirmed.
-        EXPECT_TRUE(selection.okClicked());
-    }));
-    EXPECT_EQ(fgStore.rowCount(), 1);
-    const Grid &list = selection.list();
-    for (int row = 1; row < list.rowCount(); ++row) {
-        EXPECT_FALSE(list.isRowSelected(row)) << row;
-        EXPECT_EQ(list.cellBackground(row, 0), std::nullopt) << row;
-    }
-}
-
-TEST_F(StoreSelectionTest, CheckedBoxKeepsItsStateButMarksNothingAtTheNextOpening)
-{
-    openHeadOffice(kStores);
-    chooseStores([&] {
+    ASSERT_TRUE(chooseStores([&] {
         selection.selectAllClicked(true);
         selection.okClicked();
-    });
-    EXPECT_FALSE(chooseStores([&] {
-        EXPECT_TRUE(selection.selectAllChecked());
-        EXPECT_EQ(selection.doneFlag(), QString());
-        EXPECT_FALSE(selection.list().isRowSelected(rowOf(QStringLiteral("S01"))));
-        // Still checked: with no current row "確定" closes, yet nothing was chosen.
-        EXPECT_TRUE(selection.okClicked());
     }));
+    const Grid &list = selection.list();
+    const int zone01 = list.findRow(QStringLiteral("01"), 0, 1);
+    const int zone02 = list.findRow(QStringLiteral("02"), 0, 1);
+    chooseStores([&] {
+        EXPECT_TRUE(selection.allMarked());
+        EXPECT_EQ(selection.zoneCount(zone01).marked, 3);
+        clickStore("S02");
+        EXPECT_FALSE(selection.allMarked());
+        EXPECT_EQ(selection.zoneCount(zone01).marked, 2);
+        EXPECT_EQ(selection.zoneCount(zone01).stores, 3);
+        EXPECT_EQ(selection.zoneCount(zone02).marked, 1);
+        EXPECT_EQ(selection.zoneCount(zone02).stores, 1);
+        clickStore("S02");
+        EXPECT_TRUE(selection.allMarked());
+        // Unticking clears every mark; "確定" then chooses no store.
+        selection.selectAllClicked(false);
+        EXPECT_EQ(marked(), QStringList());
+        EXPECT_FALSE(selection.allMarked());
+        selection.okClicked();
+    });
     EXPECT_EQ(fgStore.rowCount(), 1);
+    for (int row = 1; row < list.rowCount(); ++row)
+        EXPECT_EQ(list.cellBackground(row, 0), std::nullopt) << row;
 }
 
-TEST_F(StoreSelectionTest, WithoutStoresSelectAllConfirmsAnEmptySelection)
+TEST_F(StoreSelectionTest, WithoutStoresTheBoxIsNotTickedAndOkConfirmsAnEmptySelection)
 {
     openHeadOffice(QString());
     EXPECT_TRUE(chooseStores([&] {
         EXPECT_EQ(selection.list().rowCount(), 1);
+        EXPECT_FALSE(selection.allMarked());
         selection.selectAllClicked(true);
-        EXPECT_TRUE(selection.okClicked());
+        EXPECT_FALSE(selection.allMarked());
+        selection.okClicked();
     }));
     EXPECT_EQ(fgStore.rowCount(), 1);
-
-    // Unchecking an empty list still counts as done.
-    selection.selectAllClicked(false);
-    EXPECT_EQ(selection.doneFlag(), QStringLiteral("Y"));
 }
 
 TEST_F(StoreSelectionTest, FailingStatementKeepsTheRowsSoFarAndIsShown)
@@ -274,7 +304,7 @@ TEST_F(StoreSelectionTest, FailingStatementKeepsTheRowsSoFarAndIsShown)
     bool shown = false;
     EXPECT_FALSE(chooseStores([&] { shown = true; }));
     EXPECT_TRUE(shown);
-    EXPECT_EQ(listRows(), QStringList {QStringLiteral("X 01 ")});
+    EXPECT_EQ(listRows(), QStringList {QStringLiteral("X 01  ")});
     ASSERT_EQ(ui.boxes.size(), 1U);
     EXPECT_TRUE(suite.errorLog().contains(QLatin1String("(StoreDisp)")));
 }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -75,9 +76,9 @@ private Q_SLOTS:
         db::runScript(*globals().gCnn,
                       db::schemaScript(QStringLiteral("headoffice"), db::Backend::Sqlite));
         db::runScript(*globals().gCnn,
-                      QStringLiteral("insert into Store (StoreID, ZoneNo, ListNo) values"
-                                     " ('S02', '01', 2), ('S01', '01', 1), ('T01', '02', 1),"
-                                     " ('X01', 'XXX', 1);"));
+                      QStringLiteral("insert into Store (StoreID, StoreName, ZoneNo, ListNo) values"
+                                     " ('S02', '二店', '01', 2), ('S01', '一店', '01', 1),"
+                                     " ('T01', '台中店', '02', 1), ('X01', '舊店', 'XXX', 1);"));
         dialog = std::make_unique<ui::fmStoreDisp>(globals());
         fgStore.setRowCount(1);
         fgStore.setColumnTitles(QStringLiteral("店代號"));
@@ -122,28 +123,55 @@ private Q_SLOTS:
                  QStringLiteral("區域別"));
     }
 
-    void zoneRowFoldsAndOkOnItKeepsTheDialogOpen()
+    // The fold state and the count of a zone row, as the list shows them.
+    QString zoneText(int viewRow) const
+    {
+        const QAbstractItemModel *model = dialog->fgList()->model();
+        return model->index(viewRow, 0).data().toString() + QLatin1Char(' ')
+            + model->index(viewRow, 1).data().toString();
+    }
+
+    void zoneRowFoldsAndEnterOnItConfirms()
     {
         fgStore.appendRow(QStringLiteral("OLD"));
         bool foldedInView = false;
-        bool openAfterOk = false;
+        QString openZone;
+        QString foldedZone;
+        QString name;
         const bool confirmed = choose([&] {
+            name = indexOf(QStringLiteral("S01"), 1).siblingAtColumn(2).data().toString();
             clickRow(indexOf(QStringLiteral("S01"), 1));
+            openZone = zoneText(0);
             const QModelIndex zone = dialog->fgList()->model()->index(0, 0);
             clickRow(zone);
             foldedInView = dialog->fgList()->isRowHidden(indexOf(QStringLiteral("S01"), 1).row());
-            QTest::mouseClick(dialog->cmdOK(), Qt::LeftButton);
-            openAfterOk = dialog->isVisible();
-            // The close box: a store was marked, yet nothing is chosen.
+            foldedZone = zoneText(0);
+            // The zone row is current: Enter still confirms.
+            QTest::keyClick(dialog->fgList(), Qt::Key_Return);
         });
+        QCOMPARE(name, QStringLiteral("一店"));
+        QCOMPARE(openZone, QStringLiteral("▾ 01 1/2"));
+        QCOMPARE(foldedZone, QStringLiteral("▸ 01 1/2"));
         QVERIFY(foldedInView);
-        QVERIFY(openAfterOk);
-        QVERIFY(!confirmed);
-        QCOMPARE(fgStore.rowCount(), 1);
+        QVERIFY(confirmed);
+        QCOMPARE(chosen(), QStringList {QStringLiteral("S01")});
         QVERIFY(dialog->isHidden()); // hidden, kept for the next use
     }
 
-    void selectAllWithoutCurrentRowAndTheNextOpening()
+    void okOnAZoneRowConfirmsToo()
+    {
+        const bool confirmed = choose([&] {
+            clickRow(indexOf(QStringLiteral("T01"), 1));
+            clickRow(dialog->fgList()->model()->index(0, 0));
+            QTest::mouseClick(dialog->cmdOK(), Qt::LeftButton);
+        });
+        QVERIFY(confirmed);
+        QCOMPARE(chosen(), QStringList {QStringLiteral("T01")});
+    }
+
+    // Reopened, the dialog shows the chosen stores marked and the box
+    // ticked only when every store is chosen.
+    void reopeningShowsTheChosenStoresAndTheBoxTellsTheTruth()
     {
         QVERIFY(choose([&] {
             QTest::keyClick(dialog->chkSelectStoreAll(), Qt::Key_Space);
@@ -153,29 +181,102 @@ private Q_SLOTS:
             chosen(),
             (QStringList {QStringLiteral("S01"), QStringLiteral("S02"), QStringLiteral("T01")}));
 
-        // The list is rebuilt unmarked; the box stays checked; "&X取消" gives
-        // no selection.
-        bool stillChecked = false;
+        bool tickedAtOpening = true;
+        bool tickedAfterUnmarking = true;
+        bool tickedAfterMarking = false;
         QVariant background;
-        QVERIFY(!choose([&] {
-            stillChecked = dialog->chkSelectStoreAll()->isChecked();
+        QVERIFY(choose([&] {
+            tickedAtOpening = dialog->chkSelectStoreAll()->isChecked();
             background = indexOf(QStringLiteral("S01"), 1).data(Qt::BackgroundRole);
-            clickRow(indexOf(QStringLiteral("T01"), 1));
-            QTest::mouseClick(dialog->cmdCancel(), Qt::LeftButton);
+            clickRow(indexOf(QStringLiteral("S02"), 1));
+            tickedAfterUnmarking = dialog->chkSelectStoreAll()->isChecked();
+            clickRow(indexOf(QStringLiteral("S02"), 1));
+            tickedAfterMarking = dialog->chkSelectStoreAll()->isChecked();
+            clickRow(indexOf(QStringLiteral("S02"), 1));
+            QTest::mouseClick(dialog->cmdOK(), Qt::LeftButton);
         }));
-        QVERIFY(stillChecked);
-        QVERIFY(!background.isValid());
-        QCOMPARE(fgStore.rowCount(), 1);
+        QVERIFY(tickedAtOpening);
+        QCOMPARE(background.value<QBrush>().color(), QColor(128, 255, 255));
+        QVERIFY(!tickedAfterUnmarking);
+        QVERIFY(tickedAfterMarking);
+        QCOMPARE(chosen(), (QStringList {QStringLiteral("S01"), QStringLiteral("T01")}));
+
+        QStringList painted;
+        bool ticked = true;
+        QVERIFY(choose([&] {
+            ticked = dialog->chkSelectStoreAll()->isChecked();
+            for (const char *id : {"S01", "S02", "T01"}) {
+                if (indexOf(QLatin1String(id), 1).data(Qt::BackgroundRole).isValid())
+                    painted << QLatin1String(id);
+            }
+            QTest::keyClick(dialog.get(), Qt::Key_Return);
+        }));
+        QVERIFY(!ticked);
+        QCOMPARE(painted, (QStringList {QStringLiteral("S01"), QStringLiteral("T01")}));
+        QCOMPARE(chosen(), (QStringList {QStringLiteral("S01"), QStringLiteral("T01")}));
     }
 
-    void escapeGivesNoSelection()
+    void cancelAndEscapeKeepTheSelection_data()
     {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("取消") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void cancelAndEscapeKeepTheSelection()
+    {
+        QFETCH(bool, escape);
+        QVERIFY(choose([&] {
+            clickRow(indexOf(QStringLiteral("S02"), 1));
+            QTest::mouseClick(dialog->cmdOK(), Qt::LeftButton);
+        }));
         QVERIFY(!choose([&] {
             clickRow(indexOf(QStringLiteral("S01"), 1));
-            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            clickRow(indexOf(QStringLiteral("S02"), 1));
+            if (escape)
+                QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(dialog->cmdCancel(), Qt::LeftButton);
         }));
-        QCOMPARE(fgStore.rowCount(), 1);
+        QCOMPARE(chosen(), QStringList {QStringLiteral("S02")});
         QVERIFY(ui->boxes.empty());
+    }
+
+    // Space marks the current row, and the current row is framed in the
+    // highlight colour, over the mark's light cyan.
+    void currentRowIsFramedAndSpaceMarksIt()
+    {
+        QImage shown;
+        QRect currentRow;
+        QRect otherRow;
+        QColor frame;
+        QVERIFY(choose([&] {
+            QTableView *view = dialog->fgList();
+            clickRow(indexOf(QStringLiteral("S01"), 1));
+            QTest::keyClick(view, Qt::Key_Down);
+            QTest::keyClick(view, Qt::Key_Space);
+            const QModelIndex current = indexOf(QStringLiteral("S02"), 1);
+            currentRow = view->visualRect(current).united(
+                view->visualRect(current.siblingAtColumn(0)));
+            otherRow = view->visualRect(indexOf(QStringLiteral("S01"), 1));
+            frame = view->palette().color(QPalette::Highlight);
+            shown = view->viewport()->grab().toImage();
+            QTest::keyClick(view, Qt::Key_Enter);
+        }));
+        QCOMPARE(chosen(), (QStringList {QStringLiteral("S01"), QStringLiteral("S02")}));
+        const auto framePixels = [&](const QRect &r) {
+            int count = 0;
+            for (int x = r.left(); x <= r.right(); ++x) {
+                for (int y = r.top(); y <= r.top() + 3; ++y) {
+                    if (shown.pixelColor(x * shown.devicePixelRatio(), y * shown.devicePixelRatio())
+                        == frame)
+                        ++count;
+                }
+            }
+            return count;
+        };
+        QVERIFY2(framePixels(currentRow) > currentRow.width(), "no frame round the current row");
+        QCOMPARE(framePixels(otherRow), 0);
     }
 };
 
