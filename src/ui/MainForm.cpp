@@ -131,10 +131,12 @@ void MainForm::build(QAbstractItemModel *storeModel)
     tabPage->setFixedWidth(kTabWidth);
     tabPage->addTab(buildCriteriaTab(), QStringLiteral("營收彙總"));
     tabPage->addTab(buildYearTab(), QStringLiteral("年營收統計"));
-    // The work tables the reports fill are never shown: the tab is empty.
+    // The work tables the reports fill are never shown: the tab is empty,
+    // and hidden. It keeps its place, so the pages keep their numbers.
     auto *dataTab = new QWidget(&m_window);
     dataTab->setObjectName(QStringLiteral("tabDataView"));
     tabPage->addTab(dataTab, QStringLiteral("資料檢視"));
+    tabPage->setTabVisible(DataPage, false);
     tabPage->addTab(buildSpecialTab(), QStringLiteral("特別報表"));
     middle->addWidget(tabPage);
 
@@ -245,6 +247,9 @@ QWidget *MainForm::buildSpecialTab()
     auto *tab = new QWidget(&m_window);
     tab->setObjectName(QStringLiteral("tabSpecial"));
     auto *layout = new QVBoxLayout(tab);
+    QLabel *dates = m_controls.lblSpecialDates = caption(QString(), tab);
+    dates->setObjectName(QStringLiteral("lblSpecialDates"));
+    layout->addWidget(dates);
     m_buttonGrids[SpecialPage] = new QGridLayout;
     layout->addLayout(m_buttonGrids[SpecialPage]);
     layout->addStretch(1);

@@ -41,6 +41,8 @@ struct MainFormControls
     StatusLine *elaMsg = nullptr;
     QLabel *lblStatus = nullptr;
     QPushButton *cmdExit = nullptr;
+    // The dates the special reports' page reads from the first page.
+    QLabel *lblSpecialDates = nullptr;
 
     // The report's button; null until the form has made it.
     QPushButton *reportButton(reports::ReportId id) const;

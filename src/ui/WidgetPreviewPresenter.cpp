@@ -1,16 +1,26 @@
 #include "ui/WidgetPreviewPresenter.h"
 
+#include "ui/fmRZT0301.h"
 #include "ui/frmPrint.h"
 #include "ui/frmVSPBlank.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace rzt::ui {
 
 WidgetPreviewPresenter::WidgetPreviewPresenter(QWidget *owner)
     : m_owner(owner)
-{ }
+{
+    if (auto *main = qobject_cast<fmRZT0301 *>(owner)) {
+        m_runStarts = QObject::connect(main, &fmRZT0301::reportStarting, main,
+                                       [this](const QString &caption) { setRunCaption(caption); });
+    }
+}
 
 WidgetPreviewPresenter::~WidgetPreviewPresenter()
 {
+    QObject::disconnect(m_runStarts);
     // The windows an owner took with it are gone already.
     delete m_report.data();
     for (const QPointer<frmVSPBlank> &window : m_blank)
@@ -31,7 +41,12 @@ output::ReportPreview &WidgetPreviewPresenter::reportPreview()
 
 void WidgetPreviewPresenter::showReportPreview()
 {
-    report().showModal();
+    frmPrint &window = report();
+    window.setWindowTitle(m_runCaption.isEmpty()
+                              ? output::ReportPreview::caption()
+                              : m_runCaption + QStringLiteral(" - ")
+                                  + output::ReportPreview::caption());
+    window.showModal();
 }
 
 output::ReportPreview &WidgetPreviewPresenter::newBlankPreview()
@@ -44,6 +59,10 @@ output::ReportPreview &WidgetPreviewPresenter::newBlankPreview()
         return window.isNull();
     });
     auto *window = new frmVSPBlank(m_owner);
+    ++m_listsMade;
+    const QString caption
+        = m_runCaption.isEmpty() ? output::ReportPreview::caption() : m_runCaption;
+    window->setWindowTitle(QStringLiteral("%1 (%2)").arg(caption).arg(m_listsMade));
     m_blank.emplace_back(window);
     return window->preview();
 }
@@ -59,8 +78,26 @@ frmVSPBlank *WidgetPreviewPresenter::windowOf(const output::ReportPreview &previ
 
 void WidgetPreviewPresenter::showBlankPreview(output::ReportPreview &preview)
 {
-    if (frmVSPBlank *window = windowOf(preview))
-        window->showModeless();
+    frmVSPBlank *window = windowOf(preview);
+    if (!window)
+        return;
+    if (!window->isVisible()) {
+        // Below and right of the newest list still open.
+        std::optional<QPoint> last;
+        for (auto other = m_blank.rbegin(); other != m_blank.rend(); ++other) {
+            if (*other && other->data() != window && (*other)->isVisible()) {
+                last = (*other)->pos();
+                break;
+            }
+        }
+        const QScreen *screen = m_owner && m_owner->screen() ? m_owner->screen()
+                                                             : QGuiApplication::primaryScreen();
+        if (screen) {
+            window->move(frmVSPBlank::cascadePosition(screen->availableGeometry(),
+                                                      window->frameGeometry().size(), last));
+        }
+    }
+    window->showModeless();
 }
 
 } // namespace rzt::ui

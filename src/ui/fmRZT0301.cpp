@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
@@ -72,6 +73,11 @@ fmRZT0301::fmRZT0301(reports::Session &session, reports::ReportCriteria &criteri
     bindCriteria(*this, m_session, m_criteria, this);
     connect(txtDateB, &CriteriaField::doubleClicked, this, &fmRZT0301::txtDateB_DblClick);
     connect(txtDateE, &CriteriaField::doubleClicked, this, &fmRZT0301::txtDateE_DblClick);
+    // The special reports' page shows the dates its report reads from the
+    // first page.
+    connect(txtDateB, &QLineEdit::textChanged, this, &fmRZT0301::showSpecialDates);
+    connect(txtDateE, &QLineEdit::textChanged, this, &fmRZT0301::showSpecialDates);
+    showSpecialDates();
     new FieldCheckFilter(*this, *this);
     setFixedSize(pixels(WidthTwips), pixels(HeightTwips));
 
@@ -219,7 +225,41 @@ void fmRZT0301::showEvent(QShowEvent *event)
 
 void fmRZT0301::runReport(reports::ReportId id)
 {
+    Q_EMIT reportStarting(reportCaption(id));
     reports::runReport(id, m_session, m_criteria);
+}
+
+QString fmRZT0301::reportCaption(reports::ReportId id) const
+{
+    const QList<reports::ReportButton> buttons = reports::reportButtons();
+    const reports::ReportButton &button = buttons.at(static_cast<qsizetype>(id));
+    const QString title = button.caption.trimmed();
+    // The reports of the year page read the year, all others the dates.
+    if (button.page == 1)
+        return QStringLiteral("%1 %2年度").arg(title, m_criteria.txtYear.trimmed());
+    return QStringLiteral("%1 %2 至 %3")
+        .arg(title, m_criteria.txtDateB.trimmed(), m_criteria.txtDateE.trimmed());
+}
+
+void fmRZT0301::showSpecialDates()
+{
+    lblSpecialDates->setText(QStringLiteral("統計日期: %1 至 %2 (營收彙總頁的日期)")
+                                 .arg(txtDateB->text().trimmed(), txtDateE->text().trimmed()));
+}
+
+void bringForward(QWidget *mainWindow)
+{
+    skip([&] {
+        QWidget *front = QApplication::activeModalWidget();
+        if (!front)
+            front = mainWindow;
+        if (!front || !front->isVisible())
+            return;
+        if (front->isMinimized())
+            front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+        front->raise();
+        front->activateWindow();
+    });
 }
 
 void PlaceMainWindow(QWidget &window)

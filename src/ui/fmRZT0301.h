@@ -67,8 +67,16 @@ public:
     // The report disables the window while it runs and shows its preview
     // through the presenter.
     void runReport(reports::ReportId id);
+    // The report's caption and the period it covers on the criteria as
+    // they stand: "區間營業額統計表(F) 95/03/01 至 95/03/31",
+    // "年營收統計表(B) 95年度".
+    QString reportCaption(reports::ReportId id) const;
 
 Q_SIGNALS:
+    // A report run starts; caption names the report and its period
+    // (reportCaption), for the titles of the windows the run shows.
+    void reportStarting(const QString &caption);
+
     // The user confirmed the exit: the program ends with status 0 at once,
     // whatever other windows are open.
     void programEnd(int exitStatus);
@@ -84,6 +92,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showSpecialDates();
+
     reports::Session &m_session;
     reports::ReportCriteria &m_criteria;
     GridTableModel *m_storeModel = nullptr;
@@ -97,5 +107,11 @@ private:
 // Puts window at the bottom right of its screen, leaving 375 twips below it
 // for the task bar.
 void PlaceMainWindow(QWidget &window);
+
+// Brings the program forward, as a second start of it asks: the modal
+// window the user has to answer first when there is one (a box of the
+// start-up, a dialog, the preview), else mainWindow, restored if minimised,
+// raised and made active. Nothing while neither is shown.
+void bringForward(QWidget *mainWindow);
 
 } // namespace rzt::ui

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using namespace rzt;
 using rzt::reports::ReportId;
@@ -38,6 +39,8 @@ class InvoiceWindowTest : public QObject
 
 private Q_SLOTS:
     void eachRunOpensAListOfItsOwnBesideTheMainWindow();
+    void listsAreWindowsThatGoBehindTheMainWindow();
+    void listsOpenCascadedWithinTheScreen();
 };
 
 void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
@@ -92,6 +95,65 @@ void InvoiceWindowTest::eachRunOpensAListOfItsOwnBesideTheMainWindow()
     QTRY_VERIFY(march.isNull());
     QVERIFY(secondDay->isVisible());
     QCOMPARE(secondDay->preview().ExportGrid().rowCount(), 3);
+}
+
+// A list is a window of its own, not a dialog kept above the main window:
+// the main window can be brought forward over it. Two lists of one report
+// are told apart by their titles and open one below the other.
+void InvoiceWindowTest::listsAreWindowsThatGoBehindTheMainWindow()
+{
+    test::ShownMainWindow w({"insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) "
+                             "values ('S01', '一店', '01', 1, 'C01')"});
+    test::addStoreDatabases(w.folder);
+    test::makeStoreDatabase(w.folder, QStringLiteral("C01"), {});
+    fmRZT0301 &window = w.window;
+    w.criteria.txtDateB = QStringLiteral("95/03/01");
+    w.criteria.txtDateE = QStringLiteral("95/03/31");
+    test::selectStores(w.criteria, {QStringLiteral("S01")});
+    QTest::mouseClick(window.reportButton(ReportId::H), Qt::LeftButton);
+    QTest::mouseClick(window.reportButton(ReportId::H), Qt::LeftButton);
+    const QList<frmVSPBlank *> lists = test::shownInvoiceLists();
+    QCOMPARE(lists.size(), 2);
+    QStringList titles;
+    for (frmVSPBlank *list : lists) {
+        QCOMPARE(list->windowType(), Qt::Window);
+        QVERIFY(!list->isModal());
+        QVERIFY(list->windowHandle());
+        QCOMPARE(list->windowHandle()->transientParent(), nullptr);
+        QVERIFY(list->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        titles << list->windowTitle();
+    }
+    titles.sort();
+    QCOMPARE(titles,
+             (QStringList {QStringLiteral("收銀機發票明細表(H) 95/03/01 至 95/03/31 (1)"),
+                           QStringLiteral("收銀機發票明細表(H) 95/03/01 至 95/03/31 (2)")}));
+    QTRY_VERIFY(QApplication::activeWindow() != &window);
+
+    // The main window comes forward over the lists, which stay open.
+    window.raise();
+    window.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &window);
+    QCOMPARE(test::shownInvoiceLists().size(), 2);
+
+    // The later list opens below and right of the earlier one.
+    frmVSPBlank *first = lists.at(0)->windowTitle().endsWith(QLatin1String("(1)")) ? lists.at(0)
+                                                                                   : lists.at(1);
+    frmVSPBlank *second = first == lists.at(0) ? lists.at(1) : lists.at(0);
+    QCOMPARE(second->pos(), first->pos() + QPoint(frmVSPBlank::CascadeStep, frmVSPBlank::CascadeStep));
+    for (frmVSPBlank *list : lists)
+        list->close();
+}
+
+void InvoiceWindowTest::listsOpenCascadedWithinTheScreen()
+{
+    const QRect area(0, 0, 1600, 1000);
+    const QSize size(1200, 750);
+    QCOMPARE(frmVSPBlank::cascadePosition(area, size, std::nullopt), QPoint(0, 0));
+    QCOMPARE(frmVSPBlank::cascadePosition(area, size, QPoint(64, 64)), QPoint(96, 96));
+    // The next step would leave the screen: back to the corner.
+    QCOMPARE(frmVSPBlank::cascadePosition(area, size, QPoint(380, 230)), QPoint(0, 0));
+    QCOMPARE(frmVSPBlank::cascadePosition(QRect(10, 20, 1600, 1000), size, std::nullopt),
+             QPoint(10, 20));
 }
 
 QTEST_MAIN(InvoiceWindowTest)

@@ -143,6 +143,8 @@ private Q_SLOTS:
     void showMsgHidesABlankMessageAndAnswers();
     void doubleClickPicksADateIntoBothFields();
     void storeButtonFillsTheStoreList();
+    void pagesShowWhatTheReportsRead();
+    void reportCaptionNamesTheReportAndItsPeriod();
 };
 
 void MainWindowTest::initFormFillsTheCriteria_data()
@@ -436,8 +438,9 @@ void MainWindowTest::keysAndDoubleClickWaitForTheCheck_data()
                                << "95/13/01" << int(Qt::Key_PageDown) << ctrl << 1;
     QTest::newRow("Ctrl+PgUp") << "txtDateE"
                                << "9503" << int(Qt::Key_PageUp) << ctrl << 3;
+    // The data page is hidden: the special reports' page comes next.
     QTest::newRow("Ctrl+Tab from the year") << "txtYear"
-                                            << "95a" << int(Qt::Key_Tab) << ctrl << 2;
+                                            << "95a" << int(Qt::Key_Tab) << ctrl << 3;
     QTest::newRow("double click on the other date") << "txtDateB"
                                                     << "9503" << 0 << 0 << 0;
 }
@@ -772,6 +775,61 @@ void MainWindowTest::storeButtonFillsTheStoreList()
     QVERIFY(shownList);
     QCOMPARE(shownList->data(shownList->index(shownList->rowCount() - 1, 0)).toString(),
              QStringLiteral("S02"));
+
+    // Pressed again: the two stores are marked and the box ticked; a store
+    // unmarked, then Esc, or 取消: the list keeps both stores.
+    for (const bool escape : {true, false}) {
+        bool ticked = false;
+        ui::fmStoreDisp &dialog = shown.window.storeDialog();
+        whileOpen(dialog, [&] {
+            ticked = dialog.chkSelectStoreAll()->isChecked();
+            QTableView *view = dialog.fgList();
+            const QModelIndex s01 = view->model()->index(1, 1);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(s01).center());
+            if (escape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(dialog.cmdCancel(), Qt::LeftButton);
+        });
+        QTest::mouseClick(shown.window.cmdSelectStore, Qt::LeftButton);
+        QVERIFY(ticked);
+        QCOMPARE(shown.criteria.fgStore.rowCount(), 3);
+        QCOMPARE(shown.criteria.fgStore.text(1, 0), QStringLiteral("S01"));
+    }
+}
+
+// The data page holds nothing to see and is not shown; the special
+// reports' page shows the dates its report reads from the first page.
+void MainWindowTest::pagesShowWhatTheReportsRead()
+{
+    Suite suite;
+    ConsoleUserInterface console;
+    Shown shown(suite, console);
+    QTabBar *tabs = shown.window.tabPage->tabBar();
+    QCOMPARE(shown.window.tabPage->tabText(2), QStringLiteral("資料檢視"));
+    QVERIFY(!tabs->isTabVisible(2));
+    QVERIFY(tabs->isTabVisible(3));
+
+    shown.window.txtDateB->setFocus();
+    shown.window.txtDateB->selectAll();
+    QTest::keyClicks(shown.window.txtDateB, QStringLiteral("950302"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+    QCOMPARE(shown.window.tabPage->currentIndex(), 3);
+    QVERIFY(shown.window.lblSpecialDates->isVisible());
+    QCOMPARE(shown.window.lblSpecialDates->text(),
+             QStringLiteral("統計日期: 95/03/02 至 95/03/31 (營收彙總頁的日期)"));
+}
+
+void MainWindowTest::reportCaptionNamesTheReportAndItsPeriod()
+{
+    Suite suite;
+    ConsoleUserInterface console;
+    Shown shown(suite, console);
+    QCOMPARE(shown.window.reportCaption(ReportId::F),
+             QStringLiteral("區間營業額統計表(F) 95/03/01 至 95/03/31"));
+    QCOMPARE(shown.window.reportCaption(ReportId::B), QStringLiteral("年營收統計表(B) 95年度"));
+    QCOMPARE(shown.window.reportCaption(ReportId::MVP),
+             QStringLiteral("MVP未核銷票券報表 95/03/01 至 95/03/31"));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -113,13 +113,16 @@ void ReportWindowTest::reportShowsItsPreviewModally()
     bool mainWindowEnabled = true;
     bool busyMeanwhile = true;
     QString shownLine;
+    QString title;
     QVERIFY(test::pressButton(w.window.reportButton(ReportId::F), [&](QWidget *modal) {
         QVERIFY(qobject_cast<ui::frmPrint *>(modal));
+        title = modal->windowTitle();
         mainWindowEnabled = w.window.isEnabled();
         busyMeanwhile = w.busyPointer();
         shownLine = w.preview().ExportGrid().text(3, 1);
     }));
     QVERIFY(!mainWindowEnabled);
+    QCOMPARE(title, QStringLiteral("區間營業額統計表(F) 95/03/01 至 95/03/01 - 報表預覽畫面"));
     // Report F sets the pointer back before it shows its preview.
     QVERIFY(!busyMeanwhile);
     // One day: only S01's first day counts; average 1000 / 3 shown whole.
