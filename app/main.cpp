@@ -28,6 +28,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QTextStream>
 
 #include <cstdio>
@@ -61,7 +62,7 @@ public:
 // The desktop program: the start-up sequence with the main window, then
 // the window's events until the user confirms the exit. Answers the exit
 // status.
-int runDesktop(const rzt::ProgramLocation &where)
+int runDesktop(const rzt::ProgramLocation &where, QPointer<QWidget> &shownWindow)
 {
     using namespace rzt;
     ui::WidgetUserInterface widgets;
@@ -83,6 +84,7 @@ int runDesktop(const rzt::ProgramLocation &where)
         const bool shown = trap(QStringLiteral("sub_Main"), ShowErrMsg, [&] {
             InitProgram(where);
             window = std::make_unique<ui::fmRZT0301>(session, criteria);
+            shownWindow = window.get();
             QObject::connect(window.get(), &ui::fmRZT0301::programEnd, qApp,
                              &QCoreApplication::exit, Qt::DirectConnection);
             widgets.setMainWindow(window.get());
@@ -159,23 +161,31 @@ int main(int argc, char *argv[])
     if (batch)
         return runBatch(args.mid(1), where);
 
-    // A second copy of the desktop program ends at once, silently. A lock
-    // that cannot be taken at all is said, and ends the start.
+    // A second copy of the desktop program brings the running one forward
+    // and ends. A lock that cannot be taken at all is said, and ends the
+    // start.
     rzt::InstanceGuard guard(where.executableName);
+    QPointer<QWidget> mainWindow;
     switch (guard.acquire()) {
     case rzt::InstanceGuard::Outcome::Acquired: {
+        // From now on: a box of the start-up until the main window is there.
+        // Without the socket the program runs all the same.
+        guard.listen([&mainWindow] { rzt::ui::bringForward(mainWindow); });
         // The icon of every window of the program, the desktop entry's.
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/rzt0301-256.png")));
         if (!launch)
-            return runDesktop(where);
+            return runDesktop(where, mainWindow);
         rzt::launcher::Launch handOver;
         if (const std::optional<int> ended = handOver.handOver())
             return *ended;
-        const int status = runDesktop(where);
+        const int status = runDesktop(where, mainWindow);
         handOver.startEnded(status);
         return status;
     }
     case rzt::InstanceGuard::Outcome::AnotherCopyRuns:
+        // Nothing else to do: the start was not refused.
+        if (!guard.callRunningCopy())
+            err() << "rzt0301: " << QStringLiteral("程式已在執行中.") << Qt::endl;
         return Produced;
     case rzt::InstanceGuard::Outcome::Failed:
         break;

@@ -1,5 +1,6 @@
 // The program as its users start it: a second copy started while one runs
-// ends at once, silently, and leaves the first one alone.
+// ends at once without a word and leaves the first one running (which
+// comes forward: SecondStartTest).
 
 #include "shell/FileLock.h"
 #include "shell/InstanceGuard.h"
