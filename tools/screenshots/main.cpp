@@ -12,6 +12,7 @@
 #include "reports/Reports.h"
 #include "reports/Session.h"
 #include "shell/GlobalSettings.h"
+#include "shell/Grid.h"
 #include "shell/ProgramLocation.h"
 #include "shell/QtNotices.h"
 #include "shell/UserInterface.h"
@@ -148,16 +149,27 @@ int main(int argc, char *argv[])
     main.Form_Load();
     bool ok = save(main, out, "main-window");
 
+    // The dialog reopened on three chosen stores: they are marked, the zone
+    // rows count them, the last zone is folded, the third store is current.
     ui::fmStoreDisp stores(session.settings(), &main);
     stores.StoreDisp();
     dialogs::StoreSelection &selection = stores.selection();
     selection.open(QStringLiteral("SelectStore"));
-    for (int row : {2, 3, 5}) {
-        if (row < selection.list().rowCount()) {
-            selection.setCurrentRow(row);
-            selection.listClicked();
+    const Grid &list = selection.list();
+    Grid chosen;
+    for (int row : {2, 3, 6}) {
+        if (row < list.rowCount() && selection.isStoreRow(row))
+            chosen.appendRow(list.text(row, dialogs::StoreSelection::StoreColumn));
+    }
+    for (int row = list.rowCount() - 1; row > 0; --row) {
+        if (selection.isZoneRow(row)) {
+            selection.listClicked(row, 0);
+            break;
         }
     }
+    if (list.rowCount() > 4)
+        selection.setCurrentRow(4);
+    selection.markChosen(chosen);
     ok = save(stores, out, "store-dialog") && ok;
 
     ui::frmFgDate calendar(session.dates(), &main);
