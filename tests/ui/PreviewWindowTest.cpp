@@ -528,8 +528,9 @@ void PreviewWindowTest::usableWhileTheOwnerIsDisabled_data()
 }
 
 // The owner (the main window) is disabled while a report runs; a window it
-// owns, created earlier and shown again, is not: it pages and closes, stays
-// above its owner, and goes when its owner goes.
+// owns, created earlier and shown again, is not: it pages and closes, and
+// goes when its owner goes. The report preview stays above its owner; an
+// invoice list is a window beside it, which the owner can come in front of.
 void PreviewWindowTest::usableWhileTheOwnerIsDisabled()
 {
     QFETCH(bool, blank);
@@ -549,7 +550,8 @@ void PreviewWindowTest::usableWhileTheOwnerIsDisabled()
         owner->setEnabled(false);
         window->show();
         QVERIFY(window->isEnabled());
-        QCOMPARE(window->windowHandle()->transientParent(), owner->windowHandle());
+        QCOMPARE(window->windowHandle()->transientParent(),
+                 blank ? nullptr : owner->windowHandle());
         QTest::mouseClick(findButton(*window, "cmdNext"), Qt::LeftButton);
         QCOMPARE(window->preview().PageOnView, 2);
         QTest::keyClick(window.data(), Qt::Key_Escape);
