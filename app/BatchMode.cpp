@@ -8,11 +8,13 @@
 #include "output/PageRenderer.h"
 #include "output/PreviewPresenter.h"
 #include "output/ReportPreview.h"
+#include "reports/CriteriaMemory.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
 #include "reports/Session.h"
 #include "shell/Codepage.h"
 #include "shell/ErrorLog.h"
+#include "shell/Failure.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Interruption.h"
@@ -265,13 +267,17 @@ bool setDateField(const reports::Session &session, const QString &option, const 
 }
 
 // The criteria as the user would leave them in the window: the start
-// values, then each option's text through its field's check. Answers false
-// when a check refused a text (its message is written).
+// values, the criteria set --preset named, then each option's text through
+// its field's check. Answers false when a check refused a text (its message
+// is written).
 bool fillCriteria(const reports::Session &session, const BatchOptions &options,
-                  const QDate &today, reports::ReportCriteria &criteria)
+                  const std::optional<reports::CriteriaSet> &preset, const QDate &today,
+                  reports::ReportCriteria &criteria)
 {
     const DateDisplay dates = session.dates();
     criteria.InitForm(session, today);
+    if (preset)
+        preset->applyTo(criteria, dates);
     if (options.period) {
         const auto [first, last] = periodDays(*options.period, today);
         criteria.txtDateB = DBDateDisp(first, dates);
@@ -297,17 +303,18 @@ bool fillCriteria(const reports::Session &session, const BatchOptions &options,
             return false;
         criteria.txtYear = text;
     }
-    criteria.clearStores();
-    if (options.stores && options.stores->isEmpty()) {
-        selectAllStores(session, criteria);
-    } else if (options.stores) {
+    if (options.stores) {
+        criteria.clearStores();
+        if (options.stores->isEmpty())
+            selectAllStores(session, criteria);
         for (const QString &code : *options.stores) {
             criteria.fgStore.appendRow(QString());
             criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, code);
         }
     }
-    criteria.chkAddFree = options.addFree;
-    criteria.chkInvDetailWithRZT = options.withHeadOffice;
+    // A check box the preset ticked stays ticked.
+    criteria.chkAddFree = criteria.chkAddFree || options.addFree;
+    criteria.chkInvDetailWithRZT = criteria.chkInvDetailWithRZT || options.withHeadOffice;
     return true;
 }
 
@@ -412,7 +419,8 @@ QString batchSynopsis()
 {
     return QStringLiteral(
         "usage: rzt0301 report ID [--from DATE] [--to DATE] [--period PERIOD] [--year YEAR]\n"
-        "                         [--stores LIST|all] [--add-free] [--with-head-office]\n"
+        "                         [--stores LIST|all] [--preset NAME] [--add-free] "
+        "[--with-head-office]\n"
         "                         [--pdf FILE] [--csv FILE] [--xlsx FILE] "
         "[--csv-encoding big5|utf-8]\n"
         "                         [--print [QUEUE]] [--quiet]");
@@ -464,7 +472,9 @@ QString activityLine(const BatchOptions &options, const reports::ReportCriteria 
     for (int row = criteria.fgStore.fixedRowCount(); row < criteria.fgStore.rowCount(); ++row)
         stores << criteria.fgStore.text(row, 0);
     return QStringLiteral("batch report %1, %2, stores %3%4, %5, %6 s: %7 (exit %8)")
-        .arg(reports::reportIdText(options.report),
+        .arg(reports::reportIdText(options.report)
+                 + (options.preset ? QStringLiteral(" (preset %1)").arg(*options.preset)
+                                   : QString()),
              annual ? QStringLiteral("year %1").arg(criteria.txtYear)
                     : QStringLiteral("%1~%2").arg(criteria.txtDateB, criteria.txtDateE),
              options.stores && options.stores->isEmpty() ? QStringLiteral("all: ") : QString(),
@@ -475,27 +485,32 @@ QString activityLine(const BatchOptions &options, const reports::ReportCriteria 
 
 // The run after start-up: the criteria from the options, the report, its
 // outputs. Answers the exit status.
-int produceReport(reports::Session &session, const BatchOptions &options, const QDate &today,
+int produceReport(reports::Session &session, const BatchOptions &options,
+                  const std::optional<reports::CriteriaSet> &preset, const QDate &today,
                   output::BatchPreviewPresenter &previews, reports::ReportCriteria &criteria)
 {
     const GlobalSettings &settings = session.settings();
     const QString id = reports::reportIdText(options.report);
-    if (!fillCriteria(session, options, today, criteria))
+    if (!fillCriteria(session, options, preset, today, criteria))
         return StoppedAtCheck;
     if (options.report == reports::ReportId::QCard && !criteria.showsQCardReport()) {
         say(QStringLiteral("report QCARD is offered only where parameter CustApp is \"SP\""));
         return UsageError;
     }
     // A mistyped code would give a report of zeros for a store that is not
-    // there.
-    if (options.stores && !options.stores->isEmpty()) {
+    // there; so would a store of a preset that was taken out since.
+    const QStringList named
+        = options.stores ? *options.stores : (preset ? preset->stores : QStringList());
+    if (!named.isEmpty()) {
         QStringList unknown;
-        if (!findUnknownStores(session, *options.stores, unknown))
+        if (!findUnknownStores(session, named, unknown))
             return RunFailed;
         if (!unknown.isEmpty()) {
-            say(QStringLiteral("--stores: not in the head office's store table: %1; codes are "
+            say(QStringLiteral("%1: not in the head office's store table: %2; codes are "
                                "compared exactly as the table holds them")
-                    .arg(unknown.join(QLatin1String(", "))));
+                    .arg(options.stores ? QStringLiteral("--stores")
+                                        : QStringLiteral("--preset %1").arg(*options.preset),
+                         unknown.join(QLatin1String(", "))));
             return UsageError;
         }
     }
@@ -581,6 +596,34 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     const QString id = reports::reportIdText(options.report);
     quietSuccess = options.quiet;
 
+    // The criteria set --preset names, from the user's settings store; the
+    // batch mode reads nothing else the window kept.
+    std::optional<reports::CriteriaSet> preset;
+    if (options.preset) {
+        QStringList saved;
+        QString fault;
+        try {
+            const reports::CriteriaMemory memory;
+            preset = memory.preset(*options.preset);
+            saved = memory.presetNames();
+        } catch (const Failure &failure) {
+            fault = failure.description();
+        }
+        if (!fault.isEmpty()) {
+            say(QStringLiteral("--preset: the settings store cannot be read: %1").arg(fault));
+            return StartupEnded;
+        }
+        if (!preset) {
+            say(QStringLiteral("--preset: no criteria set \"%1\" is saved; %2")
+                    .arg(logLineText(*options.preset),
+                         saved.isEmpty() ? QStringLiteral("none is saved yet (the desktop "
+                                                          "program saves them with 儲存)")
+                                         : QStringLiteral("saved sets: %1")
+                                               .arg(saved.join(QLatin1String(", ")))));
+            return UsageError;
+        }
+    }
+
     // A signal that ends the run removes the files being written; the
     // previous outputs stay.
     installInterruptionHandlers();
@@ -621,7 +664,7 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     QElapsedTimer clock;
     clock.start();
     reports::ReportCriteria criteria;
-    const int status = produceReport(session, options, today, previews, criteria);
+    const int status = produceReport(session, options, preset, today, previews, criteria);
     WriteLog(activityLine(options, criteria, status, clock.elapsed()));
     console.releaseHeld(status == Produced);
     return status;

@@ -51,6 +51,12 @@ struct BatchParser
         QStringLiteral("Store codes separated by commas, exactly as the head office's store "
                        "table holds them, or \"all\" for every store of every listed zone."),
         QStringLiteral("LIST|all")};
+    const QCommandLineOption preset {
+        QStringLiteral("preset"),
+        QStringLiteral("Starts from the criteria set saved under NAME in the desktop program "
+                       "(dates, year, stores, the two check boxes); the options given beside "
+                       "it override its values. Without it nothing the window kept is used."),
+        QStringLiteral("NAME")};
     const QCommandLineOption addFree {
         QStringLiteral("add-free"),
         QStringLiteral("Ticks \"總額含招待\" (totals include complimentary sales).")};
@@ -86,7 +92,7 @@ struct BatchParser
     BatchParser()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({from, to, year, period, stores, addFree, withHeadOffice, pdf, csv, xlsx,
+        parser.addOptions({from, to, year, period, stores, preset, addFree, withHeadOffice, pdf, csv, xlsx,
                            csvEncoding, print, quiet, help});
     }
 };
@@ -203,7 +209,8 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
     options.report = *id;
 
     for (const QCommandLineOption *single :
-         {&from, &to, &year, &period, &stores, &pdf, &csv, &xlsx, &csvEncoding, &print}) {
+         {&from, &to, &year, &period, &stores, &batch.preset, &pdf, &csv, &xlsx, &csvEncoding,
+          &print}) {
         if (parser.values(*single).size() > 1)
             return QStringLiteral("--%1 given more than once").arg(single->names().first());
     }
@@ -245,6 +252,12 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
             }
             options.stores = codes;
         }
+    }
+    if (parser.isSet(batch.preset)) {
+        const QString name = parser.value(batch.preset).trimmed();
+        if (name.isEmpty())
+            return QStringLiteral("--preset needs the name of a saved criteria set");
+        options.preset = name;
     }
     options.addFree = parser.isSet(addFree);
     options.withHeadOffice = parser.isSet(withHeadOffice);
