@@ -5,6 +5,7 @@
 // hand-over said at once, and printing.
 
 #include "BatchSuite.h"
+#include "reports/CriteriaMemory.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -82,6 +83,62 @@ TEST_F(BatchNightlyTest, PeriodsAreCountedFromToday)
                   QStringLiteral("統計日期：%1 - %2,,,,,,,,,")
                       .arg(QString::fromUtf8(c.first), QString::fromUtf8(c.last)));
     }
+}
+
+// --preset starts from a criteria set the window saved, options override
+// its values, and nothing else the window kept is read: not the last
+// criteria, whatever they hold.
+TEST_F(BatchNightlyTest, APresetIsReadOnlyWhenNamed)
+{
+    m_suite.rememberCriteria([](rzt::reports::CriteriaMemory &memory) {
+        rzt::reports::CriteriaSet night;
+        night.dateB = QStringLiteral("2024/03/01");
+        night.dateE = QStringLiteral("2024/03/31");
+        night.stores = QStringList {QStringLiteral("S01")};
+        memory.savePreset(QStringLiteral("夜間"), night);
+        night.stores = QStringList {QStringLiteral("S09")};
+        memory.savePreset(QStringLiteral("old"), night);
+        rzt::reports::CriteriaSet last = night;
+        last.stores = QStringList {QStringLiteral("S01"), QStringLiteral("S02")};
+        memory.rememberLast(last);
+    });
+    const auto runF = [&](const QStringList &options) {
+        QFile::remove(csv());
+        return m_suite.run(QStringList {QStringLiteral("F"), QStringLiteral("--csv"), csv()}
+                           + options);
+    };
+
+    BatchRun run = runF({QStringLiteral("--preset"), QStringLiteral("夜間")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(datesLine(), QStringLiteral("統計日期：113/03/01 - 113/03/31,,,,,,,,,"));
+    const QString stores = m_suite.csvLines(csv()).join(u'\n');
+    EXPECT_TRUE(stores.contains(QStringLiteral("S01"))) << stores.toStdString();
+    EXPECT_FALSE(stores.contains(QStringLiteral("S02"))) << stores.toStdString();
+    EXPECT_TRUE(m_suite.activityLog().constLast().contains(QStringLiteral("report F (preset 夜間)")));
+
+    run = runF({QStringLiteral("--preset"), QStringLiteral("夜間"), QStringLiteral("--from"),
+                QStringLiteral("2024-03-05")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(datesLine(), QStringLiteral("統計日期：113/03/05 - 113/03/31,,,,,,,,,"));
+
+    // Without --preset: the start values and no store, as a nightly job
+    // that names none gets, whatever the clerk chose last.
+    run = runF({});
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(csv()));
+
+    run = runF({QStringLiteral("--preset"), QStringLiteral("nope")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.saidOnStderr(
+        QStringLiteral("--preset: no criteria set \"nope\" is saved; saved sets: 夜間, old")))
+        << run.err.toStdString();
+    // A store taken out of the store table since the set was saved.
+    run = runF({QStringLiteral("--preset"), QStringLiteral("OLD")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("--preset OLD: not in the head office's store "
+                                                "table: S09")))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(csv()));
 }
 
 // The annual reports take their year from --year this|last or a year period.

@@ -1,5 +1,7 @@
 #include "BatchSuite.h"
 
+#include "reports/CriteriaMemory.h"
+
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "shell/SettingsStore.h"
@@ -207,6 +209,14 @@ void BatchSuite::setReportOption(const QString &key, const QString &value)
     writeAll(settingsFile(), m_settings);
     SettingsStore(settingsFile())
         .write(QStringLiteral("QM3"), QStringLiteral("QM0301"), key, value);
+    m_settings = readAll(settingsFile());
+}
+
+void BatchSuite::rememberCriteria(const std::function<void(reports::CriteriaMemory &)> &change)
+{
+    writeAll(settingsFile(), m_settings);
+    reports::CriteriaMemory memory {SettingsStore(settingsFile())};
+    change(memory);
     m_settings = readAll(settingsFile());
 }
 
