@@ -3,12 +3,19 @@
 #include "shell/SafeFile.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 
 namespace rzt::batch {
 
 namespace {
+
+// A message of the batch mode's own, in its language (BatchTranslation.h).
+QString tr(const char *english)
+{
+    return QCoreApplication::translate("rzt0301", english);
+}
 
 // What tells two output names apart: the file they end up writing, with
 // links, "." and ".." resolved as far as the path exists.
@@ -199,12 +206,12 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return QStringLiteral("no report named (A B C D E F G H QCARD MVP)");
+        return tr("no report named (A B C D E F G H QCARD MVP)");
     if (positional.size() > 1)
-        return QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1));
+        return tr("unexpected argument \"%1\"").arg(positional.at(1));
     const auto id = reports::reportIdFromText(positional.first());
     if (!id)
-        return QStringLiteral("unknown report \"%1\" (A B C D E F G H QCARD MVP)")
+        return tr("unknown report \"%1\" (A B C D E F G H QCARD MVP)")
             .arg(positional.first());
     options.report = *id;
 
@@ -212,7 +219,7 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
          {&from, &to, &year, &period, &stores, &batch.preset, &pdf, &csv, &xlsx, &csvEncoding,
           &print}) {
         if (parser.values(*single).size() > 1)
-            return QStringLiteral("--%1 given more than once").arg(single->names().first());
+            return tr("--%1 given more than once").arg(single->names().first());
     }
     if (parser.isSet(from))
         options.from = parser.value(from);
@@ -227,16 +234,16 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
                 options.period = entry.period;
         }
         if (!options.period)
-            return QStringLiteral("--period: unknown period \"%1\" (%2)").arg(name, periodNames());
+            return tr("--period: unknown period \"%1\" (%2)").arg(name, periodNames());
         // The period sets the dates; dates given beside it would be
         // silently overridden or override it.
         for (const QCommandLineOption *dates : {&from, &to}) {
             if (parser.isSet(*dates))
-                return QStringLiteral("--period and --%1 both name the dates; give one of them")
+                return tr("--period and --%1 both name the dates; give one of them")
                     .arg(dates->names().first());
         }
         if (isYearPeriod(*options.period) && parser.isSet(year))
-            return QStringLiteral("--period %1 and --year both name the year; give one of them")
+            return tr("--period %1 and --year both name the year; give one of them")
                 .arg(name);
     }
     if (parser.isSet(stores)) {
@@ -247,7 +254,7 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
             QStringList codes;
             for (const QString &code : list.split(u',')) {
                 if (code.trimmed().isEmpty())
-                    return QStringLiteral("--stores: an empty store code in \"%1\"").arg(list);
+                    return tr("--stores: an empty store code in \"%1\"").arg(list);
                 codes << code.trimmed();
             }
             options.stores = codes;
@@ -256,7 +263,7 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
     if (parser.isSet(batch.preset)) {
         const QString name = parser.value(batch.preset).trimmed();
         if (name.isEmpty())
-            return QStringLiteral("--preset needs the name of a saved criteria set");
+            return tr("--preset needs the name of a saved criteria set");
         options.preset = name;
     }
     options.addFree = parser.isSet(addFree);
@@ -267,17 +274,17 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
             return {};
         const QString value = parser.value(option);
         if (value.isEmpty())
-            return QStringLiteral("--%1 needs a file name").arg(option.names().first());
+            return tr("--%1 needs a file name").arg(option.names().first());
         path = QFileInfo(value).absoluteFilePath();
         if (QFileInfo(path).isDir())
-            return QStringLiteral("--%1: %2 is a folder").arg(option.names().first(), value);
+            return tr("--%1: %2 is a folder").arg(option.names().first(), value);
         // A FIFO or a device would be replaced by an ordinary file.
         if (const QString reason = notReplaceableReason(path); !reason.isEmpty())
-            return QStringLiteral("--%1: %2; choose another file")
+            return tr("--%1: %2; choose another file")
                 .arg(option.names().first(), reason);
         // Found before the report runs rather than after it.
         if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
-            return QStringLiteral("--%1: there is no folder %2")
+            return tr("--%1: there is no folder %2")
                 .arg(option.names().first(), QFileInfo(path).absolutePath());
         return {};
     };
@@ -297,7 +304,7 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
         const QString name = option->names().first();
         const QString key = sameFileKey(*path);
         if (outputs.contains(key))
-            return QStringLiteral("--%1 and --%2 name the same file %3")
+            return tr("--%1 and --%2 name the same file %3")
                 .arg(outputs.value(key), name, *path);
         outputs.insert(key, name);
     }
@@ -306,11 +313,11 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
     options.quiet = parser.isSet(batch.quiet);
     // A nightly job that writes nothing would look done.
     if (!options.hasOutput())
-        return QStringLiteral("no output named: give --pdf, --csv, --xlsx or --print");
+        return tr("no output named: give --pdf, --csv, --xlsx or --print");
     if (parser.isSet(csvEncoding)) {
         TextEncoding encoding;
         if (!parseTextEncoding(parser.value(csvEncoding), &encoding))
-            return QStringLiteral("--csv-encoding: \"%1\" is neither big5 nor utf-8")
+            return tr("--csv-encoding: \"%1\" is neither big5 nor utf-8")
                 .arg(parser.value(csvEncoding));
         options.csvEncoding = encoding;
     }

@@ -141,6 +141,38 @@ TEST_F(BatchNightlyTest, APresetIsReadOnlyWhenNamed)
     EXPECT_FALSE(QFile::exists(csv()));
 }
 
+// The batch mode's own messages speak the locale's language: Chinese for a
+// Chinese locale (LC_ALL before LC_MESSAGES before LANG), English
+// otherwise; the exit status is the same in both.
+TEST_F(BatchNightlyTest, MessagesFollowTheLocale)
+{
+    struct Case
+    {
+        const char *lcAll, *lcMessages, *lang;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"", "", "zh_TW.UTF-8", "rzt0301: --preset: 沒有名為「nope」的條件組合"},
+        {"", "zh_HK.UTF-8", "C.UTF-8", "rzt0301: --preset: 沒有名為「nope」的條件組合"},
+        {"C", "zh_TW.UTF-8", "zh_TW.UTF-8", "rzt0301: --preset: no criteria set \"nope\""},
+        {"", "", "en_US.UTF-8", "rzt0301: --preset: no criteria set \"nope\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.lcAll) + "/" + c.lcMessages + "/" + c.lang);
+        m_suite.setEnvironment(QStringLiteral("LC_ALL"), QString::fromUtf8(c.lcAll));
+        m_suite.setEnvironment(QStringLiteral("LC_MESSAGES"), QString::fromUtf8(c.lcMessages));
+        m_suite.setEnvironment(QStringLiteral("LANG"), QString::fromUtf8(c.lang));
+        BatchRun run = reportF({QStringLiteral("--preset"), QStringLiteral("nope")});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.said))) << run.err.toStdString();
+    }
+    // A run that was produced says what it wrote in the same language.
+    m_suite.setEnvironment(QStringLiteral("LC_ALL"), QStringLiteral("zh_TW.UTF-8"));
+    const BatchRun run = reportF({QStringLiteral("--from"), QStringLiteral("2024-03-01")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.saidOnStdout(QStringLiteral("已寫出 ") + csv())) << run.out.toStdString();
+}
+
 // The annual reports take their year from --year this|last or a year period.
 TEST_F(BatchNightlyTest, RelativeYearsOfTheAnnualReports)
 {

@@ -229,6 +229,11 @@ QProcessEnvironment BatchSuite::environment() const
     // side must not take each other for a second copy.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The batch mode's messages follow the locale: English unless a test
+    // asks for another language, whatever the machine's.
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(m_extraEnvironment);
     return env;
 }
