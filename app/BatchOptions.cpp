@@ -99,8 +99,8 @@ struct BatchParser
     BatchParser()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({from, to, year, period, stores, preset, addFree, withHeadOffice, pdf, csv, xlsx,
-                           csvEncoding, print, quiet, help});
+        parser.addOptions({from, to, year, period, stores, preset, addFree, withHeadOffice, pdf,
+                           csv, xlsx, csvEncoding, print, quiet, help});
     }
 };
 
@@ -211,13 +211,11 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
         return tr("unexpected argument \"%1\"").arg(positional.at(1));
     const auto id = reports::reportIdFromText(positional.first());
     if (!id)
-        return tr("unknown report \"%1\" (A B C D E F G H QCARD MVP)")
-            .arg(positional.first());
+        return tr("unknown report \"%1\" (A B C D E F G H QCARD MVP)").arg(positional.first());
     options.report = *id;
 
-    for (const QCommandLineOption *single :
-         {&from, &to, &year, &period, &stores, &batch.preset, &pdf, &csv, &xlsx, &csvEncoding,
-          &print}) {
+    for (const QCommandLineOption *single : {&from, &to, &year, &period, &stores, &batch.preset,
+                                             &pdf, &csv, &xlsx, &csvEncoding, &print}) {
         if (parser.values(*single).size() > 1)
             return tr("--%1 given more than once").arg(single->names().first());
     }
@@ -243,8 +241,7 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
                     .arg(dates->names().first());
         }
         if (isYearPeriod(*options.period) && parser.isSet(year))
-            return tr("--period %1 and --year both name the year; give one of them")
-                .arg(name);
+            return tr("--period %1 and --year both name the year; give one of them").arg(name);
     }
     if (parser.isSet(stores)) {
         const QString list = parser.value(stores).trimmed();
@@ -280,8 +277,7 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
             return tr("--%1: %2 is a folder").arg(option.names().first(), value);
         // A FIFO or a device would be replaced by an ordinary file.
         if (const QString reason = notReplaceableReason(path); !reason.isEmpty())
-            return tr("--%1: %2; choose another file")
-                .arg(option.names().first(), reason);
+            return tr("--%1: %2; choose another file").arg(option.names().first(), reason);
         // Found before the report runs rather than after it.
         if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
             return tr("--%1: there is no folder %2")
@@ -304,8 +300,7 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
         const QString name = option->names().first();
         const QString key = sameFileKey(*path);
         if (outputs.contains(key))
-            return tr("--%1 and --%2 name the same file %3")
-                .arg(outputs.value(key), name, *path);
+            return tr("--%1 and --%2 name the same file %3").arg(outputs.value(key), name, *path);
         outputs.insert(key, name);
     }
     if (parser.isSet(print))

@@ -65,7 +65,8 @@ QString CriteriaSet::toText() const
     for (const QString &code : stores)
         query.addQueryItem(QStringLiteral("store"),
                            QString::fromLatin1(QUrl::toPercentEncoding(code)));
-    query.addQueryItem(QStringLiteral("addFree"), addFree ? QStringLiteral("1") : QStringLiteral("0"));
+    query.addQueryItem(QStringLiteral("addFree"),
+                       addFree ? QStringLiteral("1") : QStringLiteral("0"));
     query.addQueryItem(QStringLiteral("withHeadOffice"),
                        withHeadOffice ? QStringLiteral("1") : QStringLiteral("0"));
     return query.toString(QUrl::FullyEncoded);
@@ -134,8 +135,12 @@ void CriteriaMemory::savePreset(const QString &name, const CriteriaSet &set)
     if (const QString fault = presetNameFault(name); !fault.isEmpty())
         throw Failure(FailureCode::InvalidCall, fault);
     const QString key = name.trimmed();
-    // A name saved again in another case keeps one line, in the new case.
-    m_store.remove(kOwnSettingsApplication, kPresetSection, key);
+    // A name saved again in another case keeps one line, in the new case;
+    // in the same case the set is replaced in place, in one write.
+    for (const auto &[saved, value] : m_store.entries(kOwnSettingsApplication, kPresetSection)) {
+        if (saved != key && saved.compare(key, Qt::CaseInsensitive) == 0)
+            m_store.remove(kOwnSettingsApplication, kPresetSection, saved);
+    }
     m_store.write(kOwnSettingsApplication, kPresetSection, key, set.toText());
 }
 

@@ -437,8 +437,7 @@ std::vector<std::pair<QString, QString>> SettingsStore::entries(const QString &a
     return found;
 }
 
-void SettingsStore::remove(const QString &application, const QString &section,
-                           const QString &key)
+void SettingsStore::remove(const QString &application, const QString &section, const QString &key)
 {
     update(m_path, [&](Document &doc) {
         const QString name = sectionName(application, section);

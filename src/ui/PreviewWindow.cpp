@@ -226,18 +226,16 @@ QString PreviewWindow::chosenExportPath(const output::SaveDialogRequest &request
 
 void PreviewWindow::saveXls()
 {
-    const QString path = chosenExportPath(
-        output::workbookSaveDialog(m_preview.fvHeader, globals().program.executableName,
-                                   m_preview.fvPeriod));
+    const QString path = chosenExportPath(output::workbookSaveDialog(
+        m_preview.fvHeader, globals().program.executableName, m_preview.fvPeriod));
     if (!path.isEmpty())
         output::saveXlsClicked(exportWindow(), m_preview.ExportGrid(), path);
 }
 
 void PreviewWindow::saveCsv()
 {
-    const QString path = chosenExportPath(
-        output::csvSaveDialog(m_preview.fvHeader, globals().program.executableName,
-                              m_preview.fvPeriod));
+    const QString path = chosenExportPath(output::csvSaveDialog(
+        m_preview.fvHeader, globals().program.executableName, m_preview.fvPeriod));
     if (!path.isEmpty())
         output::saveCsvClicked(exportWindow(), m_preview.ExportGrid(), path);
 }
@@ -246,9 +244,8 @@ void PreviewWindow::savePdf()
 {
     if (m_preview.document().PagesTotal() == 0)
         return;
-    const QString path = chosenExportPath(
-        output::pdfSaveDialog(m_preview.fvHeader, globals().program.executableName,
-                              m_preview.fvPeriod));
+    const QString path = chosenExportPath(output::pdfSaveDialog(
+        m_preview.fvHeader, globals().program.executableName, m_preview.fvPeriod));
     if (path.isEmpty())
         return;
     trap(m_preview.label("cmdSavePDF_Click"), ShowErrMsg, [&] { m_preview.savePdf(path); });

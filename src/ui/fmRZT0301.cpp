@@ -25,9 +25,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QInputDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -205,9 +205,8 @@ void fmRZT0301::rememberCriteria()
 {
     if (!m_memory)
         return;
-    trap(QStringLiteral("fmRZT0301_RememberCriteria"), LogErrMsg, [&] {
-        m_memory->rememberLast(reports::CriteriaSet::of(m_criteria, m_session.dates()));
-    });
+    trap(QStringLiteral("fmRZT0301_RememberCriteria"), LogErrMsg,
+         [&] { m_memory->rememberLast(reports::CriteriaSet::of(m_criteria, m_session.dates())); });
 }
 
 void fmRZT0301::showPresets(const QString &onView)
@@ -229,10 +228,9 @@ void fmRZT0301::cmdSavePreset_Click()
         return;
     trap(QStringLiteral("fmRZT0301_cmdSavePreset_Click"), ShowErrMsg, [&] {
         bool given = false;
-        const QString name = QInputDialog::getText(this, kProgramTitle,
-                                                   QStringLiteral("以此名稱儲存目前的條件組合:"),
-                                                   QLineEdit::Normal, cboPreset->currentText(),
-                                                   &given)
+        const QString name = QInputDialog::getText(
+                                 this, kProgramTitle, QStringLiteral("以此名稱儲存目前的條件組合:"),
+                                 QLineEdit::Normal, cboPreset->currentText(), &given)
                                  .trimmed();
         if (!given)
             return;
@@ -244,10 +242,9 @@ void fmRZT0301::cmdSavePreset_Click()
         const QStringList saved = m_memory->presetNames();
         const bool exists = saved.contains(name, Qt::CaseInsensitive);
         if (exists
-            && m_session.ui().messageBox(QStringLiteral("已有條件組合「%1」, 要以目前的條件取代嗎?")
-                                             .arg(name),
-                                         kProgramTitle, MessageIcon::Question,
-                                         MessageButtons::YesNo)
+            && m_session.ui().messageBox(
+                   QStringLiteral("已有條件組合「%1」, 要以目前的條件取代嗎?").arg(name),
+                   kProgramTitle, MessageIcon::Question, MessageButtons::YesNo)
                 != MessageAnswer::Yes)
             return;
         m_memory->savePreset(name, reports::CriteriaSet::of(m_criteria, m_session.dates()));

@@ -5,8 +5,8 @@
 // hand-over said at once, and printing.
 
 #include "BatchSuite.h"
-#include "reports/CriteriaMemory.h"
 #include "TestSupport.h"
+#include "reports/CriteriaMemory.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -114,7 +114,8 @@ TEST_F(BatchNightlyTest, APresetIsReadOnlyWhenNamed)
     const QString stores = m_suite.csvLines(csv()).join(u'\n');
     EXPECT_TRUE(stores.contains(QStringLiteral("S01"))) << stores.toStdString();
     EXPECT_FALSE(stores.contains(QStringLiteral("S02"))) << stores.toStdString();
-    EXPECT_TRUE(m_suite.activityLog().constLast().contains(QStringLiteral("report F (preset 夜間)")));
+    EXPECT_TRUE(
+        m_suite.activityLog().constLast().contains(QStringLiteral("report F (preset 夜間)")));
 
     run = runF({QStringLiteral("--preset"), QStringLiteral("夜間"), QStringLiteral("--from"),
                 QStringLiteral("2024-03-05")});

@@ -71,7 +71,8 @@ TEST(CriteriaMemoryTest, PresetsAreSavedReplacedAndRemovedByName)
     memory.savePreset(QStringLiteral(" 夜間[1]=a "), night);
     memory.savePreset(QStringLiteral("月報"), month);
     memory.savePreset(QStringLiteral("夜間[1]=A"), month);
-    EXPECT_EQ(memory.presetNames(), (QStringList {QStringLiteral("月報"), QStringLiteral("夜間[1]=A")}));
+    EXPECT_EQ(memory.presetNames(),
+              (QStringList {QStringLiteral("月報"), QStringLiteral("夜間[1]=A")}));
     EXPECT_EQ(memory.preset(QStringLiteral("夜間[1]=a")), month);
     EXPECT_FALSE(memory.preset(QStringLiteral("夜間")));
     memory.removePreset(QStringLiteral("月報"));
@@ -80,8 +81,8 @@ TEST(CriteriaMemoryTest, PresetsAreSavedReplacedAndRemovedByName)
     memory.rememberLast(night);
     EXPECT_EQ(memory.presetNames().size(), 1);
 
-    for (const QString &bad : {QString(), QStringLiteral("  "), QString(41, u'x'),
-                               QStringLiteral("a\nb")}) {
+    for (const QString &bad :
+         {QString(), QStringLiteral("  "), QString(41, u'x'), QStringLiteral("a\nb")}) {
         EXPECT_FALSE(CriteriaMemory::presetNameFault(bad).isEmpty());
         EXPECT_THROW(memory.savePreset(bad, night), Failure);
     }

@@ -183,13 +183,14 @@ TEST_F(SettingsStoreTest, NamesAndValuesRoundTripWhateverTheyHold)
 TEST_F(SettingsStoreTest, ListsASectionAndRemovesOneKeyOnly)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    test::writeAll(path, "[RZT0301\\Presets]\r\n"
-                         "; a note\r\n"
-                         "%3Bnight=a%25b\r\n"
-                         "\xe6\x9c\x88\xe5\xa0\xb1=x\r\n"
-                         "NIGHT=second line of night\r\n"
-                         "[Other\\App]\r\n"
-                         "night=other\r\n");
+    test::writeAll(path,
+                   "[RZT0301\\Presets]\r\n"
+                   "; a note\r\n"
+                   "%3Bnight=a%25b\r\n"
+                   "\xe6\x9c\x88\xe5\xa0\xb1=x\r\n"
+                   "NIGHT=second line of night\r\n"
+                   "[Other\\App]\r\n"
+                   "night=other\r\n");
     SettingsStore store(path);
     const QString app = QStringLiteral("rzt0301");
     const QString section = QStringLiteral("PRESETS");
@@ -202,12 +203,13 @@ TEST_F(SettingsStoreTest, ListsASectionAndRemovesOneKeyOnly)
 
     store.remove(app, section, QStringLiteral("night"));
     store.remove(app, section, QStringLiteral("not there"));
-    EXPECT_EQ(test::readAll(path), QByteArray("[RZT0301\\Presets]\r\n"
-                                              "; a note\r\n"
-                                              "%3Bnight=a%25b\r\n"
-                                              "\xe6\x9c\x88\xe5\xa0\xb1=x\r\n"
-                                              "[Other\\App]\r\n"
-                                              "night=other\r\n"));
+    EXPECT_EQ(test::readAll(path),
+              QByteArray("[RZT0301\\Presets]\r\n"
+                         "; a note\r\n"
+                         "%3Bnight=a%25b\r\n"
+                         "\xe6\x9c\x88\xe5\xa0\xb1=x\r\n"
+                         "[Other\\App]\r\n"
+                         "night=other\r\n"));
     store.remove(app, section, QStringLiteral(";NIGHT"));
     EXPECT_EQ(store.entries(app, section),
               (Entries {{QStringLiteral("月報"), QStringLiteral("x")}}));

@@ -31,9 +31,8 @@ using namespace rzt;
 namespace {
 
 // The stores of the head office of both windows; X01 only in the first.
-const char *const kStores
-    = "insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) values "
-      "('S01', '一店', '01', 1, 'C01'), ('S02', '二店', '01', 2, 'C02')";
+const char *const kStores = "insert into Store (StoreID, StoreName, ZoneNo, ListNo, CompNo) values "
+                            "('S01', '一店', '01', 1, 'C01'), ('S02', '二店', '01', 2, 'C02')";
 
 QStringList selectedStores(const reports::ReportCriteria &criteria)
 {
@@ -98,18 +97,20 @@ void MemoryWindowTest::qtDialogsSpeakChinese()
 void MemoryWindowTest::criteriaAreRestoredAfterARestart()
 {
     QTemporaryDir settings;
-    reports::CriteriaMemory memory(SettingsStore(settings.filePath(QStringLiteral("settings.ini"))));
+    reports::CriteriaMemory memory(
+        SettingsStore(settings.filePath(QStringLiteral("settings.ini"))));
     {
-        test::ShownMainWindow w({kStores, "insert into Store (StoreID, StoreName, ZoneNo, ListNo, "
-                                          "CompNo) values ('X01', '舊店', '01', 3, 'C09')"},
+        test::ShownMainWindow w({kStores,
+                                 "insert into Store (StoreID, StoreName, ZoneNo, ListNo, "
+                                 "CompNo) values ('X01', '舊店', '01', 3, 'C09')"},
                                 &memory);
         typeInto(w.window.txtDateB, QStringLiteral("950310"));
         typeInto(w.window.txtDateE, QStringLiteral("950320"));
         QCOMPARE(w.criteria.txtDateB, QStringLiteral("95/03/10"));
         QTest::mouseClick(w.window.chkAddFree, Qt::LeftButton);
         QVERIFY(w.criteria.chkAddFree);
-        test::selectStores(w.criteria, {QStringLiteral("S02"), QStringLiteral("X01"),
-                                        QStringLiteral("S01")});
+        test::selectStores(w.criteria,
+                           {QStringLiteral("S02"), QStringLiteral("X01"), QStringLiteral("S01")});
         // The user ends the program.
         QVERIFY(test::pressButton(w.window.cmdExit,
                                   [](QWidget *box) { answer(box, QMessageBox::Yes); }));
@@ -121,7 +122,8 @@ void MemoryWindowTest::criteriaAreRestoredAfterARestart()
     QCOMPARE(w.criteria.txtDateB, QStringLiteral("95/03/10"));
     QVERIFY(w.window.chkAddFree->isChecked());
     QVERIFY(!w.window.chkInvDetailWithRZT->isChecked());
-    QCOMPARE(selectedStores(w.criteria), (QStringList {QStringLiteral("S02"), QStringLiteral("S01")}));
+    QCOMPARE(selectedStores(w.criteria),
+             (QStringList {QStringLiteral("S02"), QStringLiteral("S01")}));
 
     // A window without a memory starts from the month of today, as before.
     test::ShownMainWindow plain({kStores});
@@ -133,7 +135,8 @@ void MemoryWindowTest::criteriaAreRestoredAfterARestart()
 void MemoryWindowTest::aNamedSetIsSavedChosenAndDeleted()
 {
     QTemporaryDir settings;
-    reports::CriteriaMemory memory(SettingsStore(settings.filePath(QStringLiteral("settings.ini"))));
+    reports::CriteriaMemory memory(
+        SettingsStore(settings.filePath(QStringLiteral("settings.ini"))));
     test::ShownMainWindow w({kStores}, &memory);
     QVERIFY(w.window.cboPreset->isVisible());
     QVERIFY(!w.window.cmdDeletePreset->isEnabled());
@@ -207,21 +210,21 @@ void MemoryWindowTest::theSaveDialogProposesTheReportAndPeriodInTheLastFolder()
     // answers the folder it opened in and the name it proposed.
     const auto saveWorkbook = [&](const QString &chosen) {
         std::pair<QString, QString> seen;
-        const bool previewed = test::pressButton(
-            w.window.reportButton(reports::ReportId::F), [&](QWidget *preview) {
-                auto *save = preview->findChild<QPushButton *>(QStringLiteral("cmdSaveXLS"));
-                QVERIFY(save);
-                QVERIFY(test::pressButton(save, [&](QWidget *modal) {
-                    auto *dialog = qobject_cast<QFileDialog *>(modal);
-                    QVERIFY(dialog);
-                    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                    QVERIFY(name);
-                    seen = {dialog->directory().absolutePath(), name->text()};
-                    // Set whole: typed, the completer's list would take the Enter.
-                    name->setText(chosen);
-                    QTest::keyClick(name, Qt::Key_Return);
-                }));
-            });
+        const bool previewed
+            = test::pressButton(w.window.reportButton(reports::ReportId::F), [&](QWidget *preview) {
+                  auto *save = preview->findChild<QPushButton *>(QStringLiteral("cmdSaveXLS"));
+                  QVERIFY(save);
+                  QVERIFY(test::pressButton(save, [&](QWidget *modal) {
+                      auto *dialog = qobject_cast<QFileDialog *>(modal);
+                      QVERIFY(dialog);
+                      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                      QVERIFY(name);
+                      seen = {dialog->directory().absolutePath(), name->text()};
+                      // Set whole: typed, the completer's list would take the Enter.
+                      name->setText(chosen);
+                      QTest::keyClick(name, Qt::Key_Return);
+                  }));
+              });
         [&] { QVERIFY(previewed); }();
         return seen;
     };
