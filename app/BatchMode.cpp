@@ -1,5 +1,6 @@
 #include "BatchMode.h"
 #include "BatchOptions.h"
+#include "BatchTranslation.h"
 
 #include "dates/DateForms.h"
 #include "db/Lookups.h"
@@ -8,11 +9,13 @@
 #include "output/PageRenderer.h"
 #include "output/PreviewPresenter.h"
 #include "output/ReportPreview.h"
+#include "reports/CriteriaMemory.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
 #include "reports/Session.h"
 #include "shell/Codepage.h"
 #include "shell/ErrorLog.h"
+#include "shell/Failure.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Interruption.h"
@@ -27,6 +30,7 @@
 #include "startup/RightsCheck.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -42,6 +46,12 @@
 namespace rzt::batch {
 
 namespace {
+
+// A message of the batch mode's own, in its language (BatchTranslation.h).
+QString tr(const char *english)
+{
+    return QCoreApplication::translate("rzt0301", english);
+}
 
 void writeTo(std::FILE *stream, const QString &text)
 {
@@ -253,7 +263,7 @@ bool setDateField(const reports::Session &session, const QString &option, const 
         text = DBDateDisp(*iso, dates);
     } else if (!given.trimmed().isEmpty() && DBDateSave(dateAddSep(given, dates), dates).isEmpty()) {
         const QDate example = batchToday();
-        say(QStringLiteral("--%1 \"%2\": %3 (YYYY-MM-DD as %4, or as the suite shows dates: %5)")
+        say(tr("--%1 \"%2\": %3 (YYYY-MM-DD as %4, or as the suite shows dates: %5)")
                 .arg(option, given, LocalMsg(QStringLiteral("ErrorDate")),
                      example.toString(Qt::ISODate), DBDateDisp(example, dates)));
         return false;
@@ -265,13 +275,17 @@ bool setDateField(const reports::Session &session, const QString &option, const 
 }
 
 // The criteria as the user would leave them in the window: the start
-// values, then each option's text through its field's check. Answers false
-// when a check refused a text (its message is written).
+// values, the criteria set --preset named, then each option's text through
+// its field's check. Answers false when a check refused a text (its message
+// is written).
 bool fillCriteria(const reports::Session &session, const BatchOptions &options,
-                  const QDate &today, reports::ReportCriteria &criteria)
+                  const std::optional<reports::CriteriaSet> &preset, const QDate &today,
+                  reports::ReportCriteria &criteria)
 {
     const DateDisplay dates = session.dates();
     criteria.InitForm(session, today);
+    if (preset)
+        preset->applyTo(criteria, dates);
     if (options.period) {
         const auto [first, last] = periodDays(*options.period, today);
         criteria.txtDateB = DBDateDisp(first, dates);
@@ -297,17 +311,18 @@ bool fillCriteria(const reports::Session &session, const BatchOptions &options,
             return false;
         criteria.txtYear = text;
     }
-    criteria.clearStores();
-    if (options.stores && options.stores->isEmpty()) {
-        selectAllStores(session, criteria);
-    } else if (options.stores) {
+    if (options.stores) {
+        criteria.clearStores();
+        if (options.stores->isEmpty())
+            selectAllStores(session, criteria);
         for (const QString &code : *options.stores) {
             criteria.fgStore.appendRow(QString());
             criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, code);
         }
     }
-    criteria.chkAddFree = options.addFree;
-    criteria.chkInvDetailWithRZT = options.withHeadOffice;
+    // A check box the preset ticked stays ticked.
+    criteria.chkAddFree = criteria.chkAddFree || options.addFree;
+    criteria.chkInvDetailWithRZT = criteria.chkInvDetailWithRZT || options.withHeadOffice;
     return true;
 }
 
@@ -330,7 +345,7 @@ bool findUnknownStores(const reports::Session &session, const QStringList &codes
         });
         // A code is the user's text: a line break in it stays on its line.
         unknown << (spelled == known.cend() ? logLineText(code)
-                                            : QStringLiteral("%1 (the table has %2)")
+                                            : tr("%1 (the table has %2)")
                                                   .arg(logLineText(code), logLineText(*spelled)));
     }
     return true;
@@ -343,13 +358,13 @@ QString printQueueError(const QString &queue)
         return {};
     const QStringList queues = QPrinterInfo::availablePrinterNames();
     const QString known = queues.isEmpty()
-        ? QStringLiteral("no printer queue is set up")
-        : QStringLiteral("queues: %1").arg(queues.join(QLatin1String(", ")));
+        ? tr("no printer queue is set up")
+        : tr("queues: %1").arg(queues.join(QLatin1String(", ")));
     if (queue.isEmpty() && QPrinterInfo::defaultPrinter().isNull())
-        return QStringLiteral("--print: there is no default printer queue; name one (%1)")
+        return tr("--print: there is no default printer queue; name one (%1)")
             .arg(known);
     if (!queue.isEmpty() && QPrinterInfo::printerInfo(queue).isNull())
-        return QStringLiteral("--print: there is no printer queue \"%1\" (%2)").arg(queue, known);
+        return tr("--print: there is no printer queue \"%1\" (%2)").arg(queue, known);
     return {};
 }
 
@@ -371,7 +386,7 @@ bool printDocument(const QString &queue, const output::ReportPreview &preview)
     if (!trap(QStringLiteral("rzt0301_Print"), ShowErrMsg,
               [&] { output::PageRenderer::printPages(preview.document(), printer); }))
         return false;
-    tell(QStringLiteral("printed \"%1\" on %2")
+    tell(tr("printed \"%1\" on %2")
              .arg(preview.fvHeader, toFile.isEmpty() ? printer.printerName() : toFile));
     return true;
 }
@@ -398,9 +413,9 @@ bool writeOutputs(const BatchOptions &options, const output::ReportPreview &prev
     if (!trap(QStringLiteral("rzt0301_SaveOutputs"), ShowErrMsg, [&] { outputs.commit(); }))
         return false;
     for (const QString &path : outputs.paths())
-        tell(QStringLiteral("wrote %1").arg(path));
+        tell(tr("wrote %1").arg(path));
     for (const QString &path : outputs.retired())
-        tell(QStringLiteral("removed %1, a part of the previous workbooks").arg(path));
+        tell(tr("removed %1, a part of the previous workbooks").arg(path));
     return true;
 }
 
@@ -412,7 +427,8 @@ QString batchSynopsis()
 {
     return QStringLiteral(
         "usage: rzt0301 report ID [--from DATE] [--to DATE] [--period PERIOD] [--year YEAR]\n"
-        "                         [--stores LIST|all] [--add-free] [--with-head-office]\n"
+        "                         [--stores LIST|all] [--preset NAME] [--add-free] "
+        "[--with-head-office]\n"
         "                         [--pdf FILE] [--csv FILE] [--xlsx FILE] "
         "[--csv-encoding big5|utf-8]\n"
         "                         [--print [QUEUE]] [--quiet]");
@@ -464,7 +480,9 @@ QString activityLine(const BatchOptions &options, const reports::ReportCriteria 
     for (int row = criteria.fgStore.fixedRowCount(); row < criteria.fgStore.rowCount(); ++row)
         stores << criteria.fgStore.text(row, 0);
     return QStringLiteral("batch report %1, %2, stores %3%4, %5, %6 s: %7 (exit %8)")
-        .arg(reports::reportIdText(options.report),
+        .arg(reports::reportIdText(options.report)
+                 + (options.preset ? QStringLiteral(" (preset %1)").arg(*options.preset)
+                                   : QString()),
              annual ? QStringLiteral("year %1").arg(criteria.txtYear)
                     : QStringLiteral("%1~%2").arg(criteria.txtDateB, criteria.txtDateE),
              options.stores && options.stores->isEmpty() ? QStringLiteral("all: ") : QString(),
@@ -475,27 +493,32 @@ QString activityLine(const BatchOptions &options, const reports::ReportCriteria 
 
 // The run after start-up: the criteria from the options, the report, its
 // outputs. Answers the exit status.
-int produceReport(reports::Session &session, const BatchOptions &options, const QDate &today,
+int produceReport(reports::Session &session, const BatchOptions &options,
+                  const std::optional<reports::CriteriaSet> &preset, const QDate &today,
                   output::BatchPreviewPresenter &previews, reports::ReportCriteria &criteria)
 {
     const GlobalSettings &settings = session.settings();
     const QString id = reports::reportIdText(options.report);
-    if (!fillCriteria(session, options, today, criteria))
+    if (!fillCriteria(session, options, preset, today, criteria))
         return StoppedAtCheck;
     if (options.report == reports::ReportId::QCard && !criteria.showsQCardReport()) {
-        say(QStringLiteral("report QCARD is offered only where parameter CustApp is \"SP\""));
+        say(tr("report QCARD is offered only where parameter CustApp is \"SP\""));
         return UsageError;
     }
     // A mistyped code would give a report of zeros for a store that is not
-    // there.
-    if (options.stores && !options.stores->isEmpty()) {
+    // there; so would a store of a preset that was taken out since.
+    const QStringList named
+        = options.stores ? *options.stores : (preset ? preset->stores : QStringList());
+    if (!named.isEmpty()) {
         QStringList unknown;
-        if (!findUnknownStores(session, *options.stores, unknown))
+        if (!findUnknownStores(session, named, unknown))
             return RunFailed;
         if (!unknown.isEmpty()) {
-            say(QStringLiteral("--stores: not in the head office's store table: %1; codes are "
-                               "compared exactly as the table holds them")
-                    .arg(unknown.join(QLatin1String(", "))));
+            say(tr("%1: not in the head office's store table: %2; codes are compared exactly "
+                   "as the table holds them")
+                    .arg(options.stores ? QStringLiteral("--stores")
+                                        : QStringLiteral("--preset %1").arg(*options.preset),
+                         unknown.join(QLatin1String(", "))));
             return UsageError;
         }
     }
@@ -507,9 +530,9 @@ int produceReport(reports::Session &session, const BatchOptions &options, const 
     // not be: nothing is written.
     if (outcome != reports::RunOutcome::Failed && !journal.failures().isEmpty()) {
         for (const RunJournal::LoggedFailure &logged : journal.failures())
-            say(QStringLiteral("failure in %1: %2")
+            say(tr("failure in %1: %2")
                     .arg(logged.label.section(u'\r', 0, 0), logged.failure.description()));
-        say(QStringLiteral("report %1 is incomplete and was not written; see %2")
+        say(tr("report %1 is incomplete and was not written; see %2")
                 .arg(id, settings.gErrFile));
         return RunFailed;
     }
@@ -517,7 +540,7 @@ int produceReport(reports::Session &session, const BatchOptions &options, const 
     case reports::RunOutcome::Stopped:
         return StoppedAtCheck;
     case reports::RunOutcome::Failed:
-        say(QStringLiteral("report %1 failed; see %2").arg(id, settings.gErrFile));
+        say(tr("report %1 failed; see %2").arg(id, settings.gErrFile));
         return RunFailed;
     case reports::RunOutcome::Produced:
         break;
@@ -528,7 +551,7 @@ int produceReport(reports::Session &session, const BatchOptions &options, const 
     // written, but the run ends as one stopped at that check.
     const bool stoppedAtStoreCheck = blank && criteria.fgStore.rowCount() <= 1;
     if (blank && previews.blankPreviews().empty()) {
-        say(QStringLiteral("report %1 made no document").arg(id));
+        say(tr("report %1 made no document").arg(id));
         return RunFailed;
     }
     const output::ReportPreview &preview
@@ -538,15 +561,15 @@ int produceReport(reports::Session &session, const BatchOptions &options, const 
         return RunFailed;
     // Printed once the files are in place: a job cannot be taken back.
     if (options.printQueue && !printDocument(*options.printQueue, preview)) {
-        say(QStringLiteral("report %1 was not printed; see %2").arg(id, settings.gErrFile));
+        say(tr("report %1 was not printed; see %2").arg(id, settings.gErrFile));
         return RunFailed;
     }
     if (stoppedAtStoreCheck)
         return StoppedAtCheck;
     if (!journal.storesLeftOut().isEmpty()) {
         for (const RunJournal::StoreLeftOut &store : journal.storesLeftOut())
-            say(QStringLiteral("store %1 left out: %2").arg(store.store, store.reason));
-        say(QStringLiteral("report %1 was written without %2 store(s) that could not be read")
+            say(tr("store %1 left out: %2").arg(store.store, store.reason));
+        say(tr("report %1 was written without %2 store(s) that could not be read")
                 .arg(id)
                 .arg(journal.storesLeftOut().size()));
         return StoresLeftOut;
@@ -558,17 +581,21 @@ int produceReport(reports::Session &session, const BatchOptions &options, const 
 
 int runBatch(const QStringList &arguments, const ProgramLocation &where)
 {
+    // The batch mode's own messages, and Qt's (the option parser's), in
+    // the language of the user's locale.
+    const BatchTranslation language;
     BatchOptions options;
     if (const QString error = parseBatchOptions(arguments, options); !error.isEmpty()) {
         say(error);
         std::fputs(qPrintable(batchSynopsis()
-                              + QStringLiteral("\n(rzt0301 report --help tells the options)\n")),
+                              + QLatin1Char('\n') + tr("(rzt0301 report --help tells the options)")
+                              + QLatin1Char('\n')),
                    stderr);
         return UsageError;
     }
     const QDate today = batchToday();
     if (!today.isValid()) {
-        say(QStringLiteral("RZT_TODAY \"%1\" is no date (YYYY-MM-DD)")
+        say(tr("RZT_TODAY \"%1\" is no date (YYYY-MM-DD)")
                 .arg(qEnvironmentVariable("RZT_TODAY")));
         return UsageError;
     }
@@ -580,6 +607,34 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     }
     const QString id = reports::reportIdText(options.report);
     quietSuccess = options.quiet;
+
+    // The criteria set --preset names, from the user's settings store; the
+    // batch mode reads nothing else the window kept.
+    std::optional<reports::CriteriaSet> preset;
+    if (options.preset) {
+        QStringList saved;
+        QString fault;
+        try {
+            const reports::CriteriaMemory memory;
+            preset = memory.preset(*options.preset);
+            saved = memory.presetNames();
+        } catch (const Failure &failure) {
+            fault = failure.description();
+        }
+        if (!fault.isEmpty()) {
+            say(tr("--preset: the settings store cannot be read: %1").arg(fault));
+            return StartupEnded;
+        }
+        if (!preset) {
+            say(tr("--preset: no criteria set \"%1\" is saved; %2")
+                    .arg(logLineText(*options.preset),
+                         saved.isEmpty() ? tr("none is saved yet (the desktop program saves "
+                                              "them with 儲存)")
+                                         : tr("saved sets: %1")
+                                               .arg(saved.join(QLatin1String(", ")))));
+            return UsageError;
+        }
+    }
 
     // A signal that ends the run removes the files being written; the
     // previous outputs stay.
@@ -614,14 +669,14 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
     }
     if (hidden.isHidden(reports::reportButtonName(options.report))) {
         console.releaseHeld(false);
-        say(QStringLiteral("group %1 may not run report %2").arg(session.settings().gGrpID, id));
+        say(tr("group %1 may not run report %2").arg(session.settings().gGrpID, id));
         return StartupEnded;
     }
 
     QElapsedTimer clock;
     clock.start();
     reports::ReportCriteria criteria;
-    const int status = produceReport(session, options, today, previews, criteria);
+    const int status = produceReport(session, options, preset, today, previews, criteria);
     WriteLog(activityLine(options, criteria, status, clock.elapsed()));
     console.releaseHeld(status == Produced);
     return status;

@@ -3,12 +3,19 @@
 #include "shell/SafeFile.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 
 namespace rzt::batch {
 
 namespace {
+
+// A message of the batch mode's own, in its language (BatchTranslation.h).
+QString tr(const char *english)
+{
+    return QCoreApplication::translate("rzt0301", english);
+}
 
 // What tells two output names apart: the file they end up writing, with
 // links, "." and ".." resolved as far as the path exists.
@@ -51,6 +58,12 @@ struct BatchParser
         QStringLiteral("Store codes separated by commas, exactly as the head office's store "
                        "table holds them, or \"all\" for every store of every listed zone."),
         QStringLiteral("LIST|all")};
+    const QCommandLineOption preset {
+        QStringLiteral("preset"),
+        QStringLiteral("Starts from the criteria set saved under NAME in the desktop program "
+                       "(dates, year, stores, the two check boxes); the options given beside "
+                       "it override its values. Without it nothing the window kept is used."),
+        QStringLiteral("NAME")};
     const QCommandLineOption addFree {
         QStringLiteral("add-free"),
         QStringLiteral("Ticks \"總額含招待\" (totals include complimentary sales).")};
@@ -86,8 +99,8 @@ struct BatchParser
     BatchParser()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({from, to, year, period, stores, addFree, withHeadOffice, pdf, csv, xlsx,
-                           csvEncoding, print, quiet, help});
+        parser.addOptions({from, to, year, period, stores, preset, addFree, withHeadOffice, pdf,
+                           csv, xlsx, csvEncoding, print, quiet, help});
     }
 };
 
@@ -193,19 +206,18 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
-        return QStringLiteral("no report named (A B C D E F G H QCARD MVP)");
+        return tr("no report named (A B C D E F G H QCARD MVP)");
     if (positional.size() > 1)
-        return QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1));
+        return tr("unexpected argument \"%1\"").arg(positional.at(1));
     const auto id = reports::reportIdFromText(positional.first());
     if (!id)
-        return QStringLiteral("unknown report \"%1\" (A B C D E F G H QCARD MVP)")
-            .arg(positional.first());
+        return tr("unknown report \"%1\" (A B C D E F G H QCARD MVP)").arg(positional.first());
     options.report = *id;
 
-    for (const QCommandLineOption *single :
-         {&from, &to, &year, &period, &stores, &pdf, &csv, &xlsx, &csvEncoding, &print}) {
+    for (const QCommandLineOption *single : {&from, &to, &year, &period, &stores, &batch.preset,
+                                             &pdf, &csv, &xlsx, &csvEncoding, &print}) {
         if (parser.values(*single).size() > 1)
-            return QStringLiteral("--%1 given more than once").arg(single->names().first());
+            return tr("--%1 given more than once").arg(single->names().first());
     }
     if (parser.isSet(from))
         options.from = parser.value(from);
@@ -220,17 +232,16 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
                 options.period = entry.period;
         }
         if (!options.period)
-            return QStringLiteral("--period: unknown period \"%1\" (%2)").arg(name, periodNames());
+            return tr("--period: unknown period \"%1\" (%2)").arg(name, periodNames());
         // The period sets the dates; dates given beside it would be
         // silently overridden or override it.
         for (const QCommandLineOption *dates : {&from, &to}) {
             if (parser.isSet(*dates))
-                return QStringLiteral("--period and --%1 both name the dates; give one of them")
+                return tr("--period and --%1 both name the dates; give one of them")
                     .arg(dates->names().first());
         }
         if (isYearPeriod(*options.period) && parser.isSet(year))
-            return QStringLiteral("--period %1 and --year both name the year; give one of them")
-                .arg(name);
+            return tr("--period %1 and --year both name the year; give one of them").arg(name);
     }
     if (parser.isSet(stores)) {
         const QString list = parser.value(stores).trimmed();
@@ -240,11 +251,17 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
             QStringList codes;
             for (const QString &code : list.split(u',')) {
                 if (code.trimmed().isEmpty())
-                    return QStringLiteral("--stores: an empty store code in \"%1\"").arg(list);
+                    return tr("--stores: an empty store code in \"%1\"").arg(list);
                 codes << code.trimmed();
             }
             options.stores = codes;
         }
+    }
+    if (parser.isSet(batch.preset)) {
+        const QString name = parser.value(batch.preset).trimmed();
+        if (name.isEmpty())
+            return tr("--preset needs the name of a saved criteria set");
+        options.preset = name;
     }
     options.addFree = parser.isSet(addFree);
     options.withHeadOffice = parser.isSet(withHeadOffice);
@@ -254,17 +271,16 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
             return {};
         const QString value = parser.value(option);
         if (value.isEmpty())
-            return QStringLiteral("--%1 needs a file name").arg(option.names().first());
+            return tr("--%1 needs a file name").arg(option.names().first());
         path = QFileInfo(value).absoluteFilePath();
         if (QFileInfo(path).isDir())
-            return QStringLiteral("--%1: %2 is a folder").arg(option.names().first(), value);
+            return tr("--%1: %2 is a folder").arg(option.names().first(), value);
         // A FIFO or a device would be replaced by an ordinary file.
         if (const QString reason = notReplaceableReason(path); !reason.isEmpty())
-            return QStringLiteral("--%1: %2; choose another file")
-                .arg(option.names().first(), reason);
+            return tr("--%1: %2; choose another file").arg(option.names().first(), reason);
         // Found before the report runs rather than after it.
         if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
-            return QStringLiteral("--%1: there is no folder %2")
+            return tr("--%1: there is no folder %2")
                 .arg(option.names().first(), QFileInfo(path).absolutePath());
         return {};
     };
@@ -284,8 +300,7 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
         const QString name = option->names().first();
         const QString key = sameFileKey(*path);
         if (outputs.contains(key))
-            return QStringLiteral("--%1 and --%2 name the same file %3")
-                .arg(outputs.value(key), name, *path);
+            return tr("--%1 and --%2 name the same file %3").arg(outputs.value(key), name, *path);
         outputs.insert(key, name);
     }
     if (parser.isSet(print))
@@ -293,11 +308,11 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
     options.quiet = parser.isSet(batch.quiet);
     // A nightly job that writes nothing would look done.
     if (!options.hasOutput())
-        return QStringLiteral("no output named: give --pdf, --csv, --xlsx or --print");
+        return tr("no output named: give --pdf, --csv, --xlsx or --print");
     if (parser.isSet(csvEncoding)) {
         TextEncoding encoding;
         if (!parseTextEncoding(parser.value(csvEncoding), &encoding))
-            return QStringLiteral("--csv-encoding: \"%1\" is neither big5 nor utf-8")
+            return tr("--csv-encoding: \"%1\" is neither big5 nor utf-8")
                 .arg(parser.value(csvEncoding));
         options.csvEncoding = encoding;
     }

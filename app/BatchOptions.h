@@ -38,6 +38,9 @@ struct BatchOptions
     std::optional<QString> year; // the field's text, or "this" or "last"
     std::optional<Period> period;
     std::optional<QStringList> stores; // an empty list: "all"
+    // A named criteria set of the desktop program; the options above
+    // override its values.
+    std::optional<QString> preset;
     bool addFree = false;
     bool withHeadOffice = false;
     QString pdf;

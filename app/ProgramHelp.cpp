@@ -132,12 +132,16 @@ QString programHelp()
          {"LOG/rzt0301.ERR", "The error log (Big5, CR LF)."},
          {"LOG/rzt0301.LOG", "The activity log (Big5, CR LF)."},
          {"~/.config/qm-suite/", "settings.ini: the settings store that the menu program and "
-                                 "rzt-handoff write."}});
+                                 "rzt-handoff write. The desktop program keeps its user's last "
+                                 "criteria and export folder there ([RZT0301\\Last]), and the "
+                                 "criteria sets saved with 儲存 ([RZT0301\\Presets]), which "
+                                 "--preset NAME reads; the batch mode reads nothing else of "
+                                 "them."}});
     help += table(
         "Exit status",
         {{"0", "The report was produced (the desktop program: it ended normally)."},
          {"2", "Usage error: also no output named, a store code the store table does not "
-               "hold, an unknown print queue."},
+               "hold, an unknown print queue, a --preset that is not saved."},
          {"3", "The run stopped at a check of its criteria (the message is on standard error)."},
          {"4", "The run failed (see the error log), also when the report went on after a "
                "failed statement; no output is written."},
@@ -150,7 +154,9 @@ QString programHelp()
         "\n"
         "  RZT_PROGRAM_DIR=$HOME/demo/BIN rzt0301 report B --year 115 --stores S01,S03 --csv b.csv\n"
         "\n"
-        "  rzt0301 report F --period last-month --stores all --pdf /srv/reports/f.pdf --quiet\n");
+        "  rzt0301 report F --period last-month --stores all --pdf /srv/reports/f.pdf --quiet\n"
+        "\n"
+        "  rzt0301 report A --preset 北區 --period last-month --xlsx a.xlsx\n");
     return help;
 }
 

@@ -7,6 +7,7 @@
 #include "BatchMode.h"
 #include "Launcher.h"
 #include "ProgramHelp.h"
+#include "reports/CriteriaMemory.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Session.h"
 #include "rzt/Version.h"
@@ -19,6 +20,7 @@
 #include "shell/UserInterface.h"
 #include "startup/ProgramParameters.h"
 #include "startup/RightsCheck.h"
+#include "ui/QtTranslation.h"
 #include "ui/WidgetPreviewPresenter.h"
 #include "ui/WidgetUserInterface.h"
 #include "ui/fmRZT0301.h"
@@ -65,6 +67,8 @@ public:
 int runDesktop(const rzt::ProgramLocation &where, QPointer<QWidget> &shownWindow)
 {
     using namespace rzt;
+    // Qt's own dialogs (file, printer, questions) in the program's language.
+    const ui::QtTranslation qtTexts;
     ui::WidgetUserInterface widgets;
     setUserInterface(&widgets);
     struct Uninstall
@@ -76,6 +80,8 @@ int runDesktop(const rzt::ProgramLocation &where, QPointer<QWidget> &shownWindow
     // interface; the preview windows join once the main window is there.
     reports::Session session(globals(), widgets);
     reports::ReportCriteria criteria;
+    // The user's last criteria and named sets, in the settings store.
+    reports::CriteriaMemory memory;
     std::unique_ptr<ui::fmRZT0301> window;
     std::unique_ptr<ui::WidgetPreviewPresenter> previews;
     QuitWhenPainted quitWhenPainted;
@@ -83,8 +89,13 @@ int runDesktop(const rzt::ProgramLocation &where, QPointer<QWidget> &shownWindow
     try {
         const bool shown = trap(QStringLiteral("sub_Main"), ShowErrMsg, [&] {
             InitProgram(where);
+            if (!qtTexts.loaded())
+                WriteLog(QStringLiteral("Qt's Traditional Chinese texts are missing (%1; Debian "
+                                        "package qt6-translations-l10n): its dialogs speak English")
+                             .arg(qtTexts.fileName()));
             window = std::make_unique<ui::fmRZT0301>(session, criteria);
             shownWindow = window.get();
+            window->setCriteriaMemory(&memory);
             QObject::connect(window.get(), &ui::fmRZT0301::programEnd, qApp,
                              &QCoreApplication::exit, Qt::DirectConnection);
             widgets.setMainWindow(window.get());

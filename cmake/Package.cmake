@@ -66,7 +66,9 @@ list(APPEND rzt_depends
     # the ODBC drivers "PostgreSQL Unicode" (MSDASQL) and "FreeTDS" (SQLOLEDB)
     odbc-postgresql tdsodbc
     # the faces of the reports, 標楷體 and 新細明體
-    fonts-arphic-ukai fonts-arphic-uming)
+    fonts-arphic-ukai fonts-arphic-uming
+    # Qt's file, printer and question dialogs in Traditional Chinese
+    qt6-translations-l10n)
 list(JOIN rzt_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # The store codes of the bash completion are read with sqlite3.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion, sqlite3")

@@ -10,10 +10,12 @@
 #include "shell/GlobalSettings.h"
 #include "shell/Grid.h"
 #include "shell/SafeFile.h"
+#include "shell/SettingsStore.h"
 #include "shell/UserInterface.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <algorithm>
@@ -41,6 +43,10 @@ void resetCurrentFolder()
     if (!folder.isEmpty())
         QDir::setCurrent(folder);
 }
+
+// Where the folder of the last export is kept, beside the last criteria.
+const QString kLastSection = QStringLiteral("Last");
+const QString kFolderKey = QStringLiteral("ExportFolder");
 
 void reportUnopenable(const QString &fileName)
 {
@@ -122,26 +128,70 @@ QString defaultExportName(const QString &fvHeader, const QString &executableName
     return fvHeader.isEmpty() ? executableName + QStringLiteral("報表輸出") : fvHeader;
 }
 
-SaveDialogRequest saveDialogFor(const QString &suffix, const QString &fvHeader,
-                                const QString &executableName)
+QString fileNameSafe(const QString &text)
 {
-    return {defaultExportName(fvHeader, executableName),
+    static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
+    QString safe;
+    safe.reserve(text.size());
+    for (const QChar c : text.trimmed())
+        safe += unsafe.contains(c) || c.category() == QChar::Other_Control ? QLatin1Char('-') : c;
+    qsizetype begin = 0;
+    qsizetype end = safe.size();
+    const auto trimmed = [](QChar c) { return c.isSpace() || c == QLatin1Char('.'); };
+    while (begin < end && trimmed(safe.at(begin)))
+        ++begin;
+    while (end > begin && trimmed(safe.at(end - 1)))
+        --end;
+    return safe.mid(begin, end - begin);
+}
+
+SaveDialogRequest saveDialogFor(const QString &suffix, const QString &fvHeader,
+                                const QString &executableName, const QString &period)
+{
+    QString name = defaultExportName(fvHeader, executableName);
+    if (!period.isEmpty())
+        name += QLatin1Char('_') + period;
+    name = fileNameSafe(name);
+    return {name.isEmpty() ? name : name + QLatin1Char('.') + suffix, exportStartFolder(),
             QStringLiteral("%1檔案(*.%1)|*.%1|所有檔案|*.*|").arg(suffix), suffix};
 }
 
-SaveDialogRequest csvSaveDialog(const QString &fvHeader, const QString &executableName)
+SaveDialogRequest csvSaveDialog(const QString &fvHeader, const QString &executableName,
+                                const QString &period)
 {
-    return saveDialogFor(QStringLiteral("csv"), fvHeader, executableName);
+    return saveDialogFor(QStringLiteral("csv"), fvHeader, executableName, period);
 }
 
-SaveDialogRequest workbookSaveDialog(const QString &fvHeader, const QString &executableName)
+SaveDialogRequest workbookSaveDialog(const QString &fvHeader, const QString &executableName,
+                                     const QString &period)
 {
-    return saveDialogFor(QStringLiteral("xlsx"), fvHeader, executableName);
+    return saveDialogFor(QStringLiteral("xlsx"), fvHeader, executableName, period);
 }
 
-SaveDialogRequest pdfSaveDialog(const QString &fvHeader, const QString &executableName)
+SaveDialogRequest pdfSaveDialog(const QString &fvHeader, const QString &executableName,
+                                const QString &period)
 {
-    return saveDialogFor(QStringLiteral("pdf"), fvHeader, executableName);
+    return saveDialogFor(QStringLiteral("pdf"), fvHeader, executableName, period);
+}
+
+QString exportStartFolder()
+{
+    QString remembered;
+    skip([&] { remembered = ReadSetting(kOwnSettingsApplication, kLastSection, kFolderKey); });
+    if (!remembered.isEmpty() && QDir::isAbsolutePath(remembered) && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void rememberExportFolder(const QString &exportedFile)
+{
+    trap(QStringLiteral("rememberExportFolder"), LogErrMsg, [&] {
+        WriteSetting(kOwnSettingsApplication, kLastSection, kFolderKey,
+                     QFileInfo(exportedFile).absolutePath());
+    });
 }
 
 bool isExportPath(const QString &chosenName)

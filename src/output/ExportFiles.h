@@ -32,6 +32,8 @@ inline constexpr int kWorkbookSliceRows = 50000;
 struct SaveDialogRequest
 {
     QString proposedName;
+    // The folder it opens in.
+    QString folder;
     // As the program states it: descriptions and patterns joined by "|".
     QString filter;
     // Added to a name typed without one.
@@ -43,13 +45,32 @@ struct SaveDialogRequest
 
 // fvHeader when it is not empty, else the executable's name + "報表輸出".
 QString defaultExportName(const QString &fvHeader, const QString &executableName);
-// The save dialog of the files with suffix: the default name and the filter
-// "<suffix>檔案(*.<suffix>)|*.<suffix>|所有檔案|*.*|".
+// text as a part of a file name: each character that is unsafe in a file
+// name here or on Windows ("/", "\\", ":", "*", "?", quotes, "<", ">", "|",
+// control characters) becomes "-", and blanks and dots at either end go.
+QString fileNameSafe(const QString &text);
+// The save dialog of the files with suffix: the default name, with "_" and
+// the period after it when there is one (營收彙總表_115-11.xlsx), made safe
+// as a file name; the filter "<suffix>檔案(*.<suffix>)|*.<suffix>|所有檔案|*.*|";
+// the folder exportStartFolder().
 SaveDialogRequest saveDialogFor(const QString &suffix, const QString &fvHeader,
-                                const QString &executableName);
-SaveDialogRequest csvSaveDialog(const QString &fvHeader, const QString &executableName);
-SaveDialogRequest workbookSaveDialog(const QString &fvHeader, const QString &executableName);
-SaveDialogRequest pdfSaveDialog(const QString &fvHeader, const QString &executableName);
+                                const QString &executableName, const QString &period = {});
+SaveDialogRequest csvSaveDialog(const QString &fvHeader, const QString &executableName,
+                                const QString &period = {});
+SaveDialogRequest workbookSaveDialog(const QString &fvHeader, const QString &executableName,
+                                     const QString &period = {});
+SaveDialogRequest pdfSaveDialog(const QString &fvHeader, const QString &executableName,
+                                const QString &period = {});
+
+// The folder the save dialogs open in: the folder of the user's last
+// export, kept in the settings store, while it is there; else the user's
+// documents folder, else the home folder. A store that cannot be read
+// counts as none.
+QString exportStartFolder();
+// Keeps the folder of the file the user just exported to, for the next
+// save dialog. A store that cannot be written is logged, and the dialog
+// opens in the documents folder again.
+void rememberExportFolder(const QString &exportedFile);
 
 // Only a full (absolute) path from the dialog is written to; anything else,
 // among it the empty name of a cancelled dialog, means no export.

@@ -65,6 +65,9 @@ public:
 
     QString fvHeader; // report title: page title and export file name
     QString fvProgID; // program id of the page footer
+    // The period the document covers, as export file names show it
+    // ("115/11", "95"); set by the report after fvHeader, "" for none.
+    QString fvPeriod;
 
     PreviewDocument &document() { return m_document; }
     const PreviewDocument &document() const { return m_document; }

@@ -95,6 +95,7 @@ RunOutcome printAnnualRevenue(Session &session, ReportCriteria &criteria, Annual
     settings.title
         = net ? QStringLiteral("分店年營收彙總表") : QStringLiteral("分店年營收總額彙總表");
     settings.tag = net ? QStringLiteral("(B)") : QStringLiteral("(C)");
+    settings.byYear = true;
     settings.exportColumns = kTotalColumn + 1;
     settings.orientation = 1; // landscape
     settings.leftMargin = 200;

@@ -163,6 +163,7 @@ RunOutcome printDepartmentSummary(Session &session, ReportCriteria &criteria)
         output::ReportPreview &frm = run.preview();
         frm.fvHeader = settings.title;
         frm.fvProgID = QStringLiteral("RZT0301(D)");
+        frm.fvPeriod = criteria.periodText(false, session.dates());
         frm.ResetPage(std::max(kExportColumns, columns));
         output::PreviewDocument &doc = frm.document();
         doc.TableSeparators = kFrameSeparators;

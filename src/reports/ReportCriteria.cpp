@@ -52,6 +52,24 @@ bool ReportCriteria::InitForm(const Session &session, const QDate &today)
     });
 }
 
+QString ReportCriteria::periodText(bool byYear, const DateDisplay &display) const
+{
+    if (byYear)
+        return readsAsYear(txtYear, display) ? txtYear.trimmed() : QString();
+    const std::optional<QDate> first = readDate(DBDateSave(txtDateB, display));
+    const std::optional<QDate> last = readDate(DBDateSave(txtDateE, display));
+    if (!first || !last)
+        return {};
+    const QString begin = DBDateDisp(*first, display);
+    if (*first == *last)
+        return begin;
+    const bool wholeMonth = first->day() == 1 && *last == lastDayOfMonth(*first);
+    if (wholeMonth && display.calendar.endsWith(QLatin1String("DD"), Qt::CaseInsensitive)
+        && begin.size() > 3)
+        return begin.chopped(3); // the separator and the day
+    return begin + QLatin1Char('~') + DBDateDisp(*last, display);
+}
+
 bool ReportCriteria::showsQCardReport() const
 {
     return customerApplication == QLatin1String("SP");

@@ -67,6 +67,13 @@ public:
     // was set until then stays.
     bool InitForm(const Session &session, const QDate &today);
 
+    // The period the criteria name, as export file names show it, in the
+    // display form: byYear the year field; else the month ("115/11") when
+    // the dates span one whole month and the calendar ends with the day,
+    // the day when they are one day, else "begin~end". "" when a field
+    // holds no valid date (or year).
+    QString periodText(bool byYear, const DateDisplay &display) const;
+
     // True when the Q-card report applies to this customer.
     bool showsQCardReport() const;
 

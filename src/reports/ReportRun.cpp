@@ -106,6 +106,7 @@ void ReportRun::preparePreview()
     output::ReportPreview &frm = preview();
     frm.ResetPage(m_settings.exportColumns);
     frm.fvHeader = m_settings.title;
+    frm.fvPeriod = m_criteria.periodText(m_settings.byYear, m_session.dates());
     frm.AddFGLine(m_settings.title);
     frm.fvProgID = m_session.programName() + m_settings.tag;
 

@@ -42,6 +42,7 @@ struct FrameSettings
     double tableFontPoints = 10;
     std::optional<int> tableAlignment; // TextAlignment of the table; empty: stays left
     QString noStoreMessage; // the store check's message
+    bool byYear = false; // the report covers the year field, not the dates
 };
 
 // The report run frame: the steps every report button of the main window

@@ -93,14 +93,23 @@ void appendToFile(const QString &path, const QString &text)
     }
 }
 
-// Lines 2 to 6 of the entry, as the box shows them.
-QString boxText(const QString &entry)
+// What the box shows: first a sentence for the clerk and what went wrong,
+// then the entry's label and code lines for whoever reads the
+// error log.
+QString boxText(const QString &entry, const Failure &failure)
 {
     QStringList lines = entry.split(crlf);
     lines.removeFirst(); // the time stamp
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // what follows the last CR LF
-    return lines.join(QLatin1Char('\n'));
+    // The label may span lines (a statement after it); the code ends it.
+    QStringList internal;
+    for (const QString &line : std::as_const(lines)) {
+        internal << line;
+        if (line.startsWith(QStringLiteral("執行錯誤, 代碼:")))
+            break;
+    }
+    return QStringLiteral("這項作業因錯誤而中止, 請將以下訊息告知系統管理人員:\n")
+        + logLineText(failure.description()) + QStringLiteral("\n\n")
+        + internal.join(QLatin1Char('\n'));
 }
 
 // Beep, compose, append, box, pointer: the entry is on disk before the box.
@@ -114,7 +123,7 @@ MessageAnswer reportWithBox(const QString &label, const Failure &failure)
     skip([&] { appendToFile(globals().gErrFile, entry); });
     MessageAnswer answer = MessageAnswer::Ok;
     skip([&] {
-        answer = ui.messageBox(boxText(entry), kProgramTitle, MessageIcon::Warning,
+        answer = ui.messageBox(boxText(entry, failure), kProgramTitle, MessageIcon::Warning,
                                MessageButtons::Ok);
     });
     skip([&] { ui.setBusyPointer(false); });

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -405,6 +406,45 @@ QStringList SettingsStore::take(const QString &application, const QString &secti
             setValue(doc, name, key, QString());
     });
     return values;
+}
+
+std::vector<std::pair<QString, QString>> SettingsStore::entries(const QString &application,
+                                                                const QString &section) const
+{
+    std::vector<std::pair<QString, QString>> found;
+    if (!QFileInfo(QFileInfo(m_path).absolutePath()).exists())
+        return found;
+    checkStore(m_path);
+    const std::optional<QByteArray> bytes = readStoreFile(m_path);
+    if (!bytes)
+        return found;
+    const Document doc = parse(*bytes);
+    const QString name = sectionName(application, section);
+    bool inSection = false;
+    for (const Line &line : doc.lines) {
+        if (line.kind == Line::Kind::Section) {
+            inSection = line.name.compare(name, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection || line.kind != Line::Kind::Entry)
+            continue;
+        const bool seen = std::any_of(found.cbegin(), found.cend(), [&](const auto &entry) {
+            return entry.first.compare(line.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!seen)
+            found.emplace_back(line.name, line.value);
+    }
+    return found;
+}
+
+void SettingsStore::remove(const QString &application, const QString &section, const QString &key)
+{
+    update(m_path, [&](Document &doc) {
+        const QString name = sectionName(application, section);
+        // Every line of the key: a second one would come forward otherwise.
+        for (qsizetype at = findEntry(doc, name, key); at >= 0; at = findEntry(doc, name, key))
+            doc.lines.erase(doc.lines.begin() + at);
+    });
 }
 
 QString ReadSetting(const QString &application, const QString &section, const QString &key,

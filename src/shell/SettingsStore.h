@@ -62,12 +62,25 @@ public:
     // store cannot be written; nothing is taken then.
     QStringList take(const QString &application, const QString &section, const QStringList &keys);
 
+    // The keys of a section and their values, in the file's order (the
+    // first line of a key that appears twice, as read() takes it). An
+    // absent file or section holds none. Throws Failure as read() does.
+    std::vector<std::pair<QString, QString>> entries(const QString &application,
+                                                     const QString &section) const;
+    // Removes the line of key from its section; a key that is not there
+    // leaves the file as it is. Throws Failure as write() does.
+    void remove(const QString &application, const QString &section, const QString &key);
+
     static QString encode(const QString &text, const QString &alsoEscaped = {});
     static QString decode(const QString &text);
 
 private:
     QString m_path;
 };
+
+// The application under which the program keeps what it remembers of its
+// user: the last criteria, the export folder, the named criteria sets.
+inline const QString kOwnSettingsApplication = QStringLiteral("RZT0301");
 
 // The store at its default place.
 QString ReadSetting(const QString &application, const QString &section, const QString &key,

@@ -7,6 +7,7 @@
 #include "ui/Twips.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,7 +48,10 @@ enum TabPlace {
     YearPlace = 12,
     StorePlace = 16,
     SelectStorePlace = 17,
-    ExitPlace = 18,
+    PresetPlace = 18,
+    SavePresetPlace = 19,
+    DeletePresetPlace = 20,
+    ExitPlace = 21,
 };
 
 QFont mingFace(qreal points, bool underline = false)
@@ -161,6 +166,28 @@ void MainForm::build(QAbstractItemModel *storeModel)
     CriteriaField::setSkipsFieldCheck(select);
     pressedByEnter(select);
     rightLayout->addWidget(select);
+    // The named criteria sets, below the stores that make most of a set and
+    // beside every tab: the dates, the year and the check boxes go in too.
+    QLabel *presetCaption = caption(QStringLiteral("條件組合:"), right);
+    presetCaption->setObjectName(QStringLiteral("lblPreset"));
+    presetCaption->setFont(mingFace(11.25));
+    rightLayout->addWidget(presetCaption);
+    QComboBox *preset = m_controls.cboPreset = new QComboBox(right);
+    preset->setObjectName(QStringLiteral("cboPreset"));
+    preset->setFont(mingFace(11.25));
+    presetCaption->setBuddy(preset);
+    rightLayout->addWidget(preset);
+    auto *presetButtons = new QHBoxLayout;
+    for (auto [button, name, text] :
+         {std::tuple {&m_controls.cmdSavePreset, "cmdSavePreset", "儲存"},
+          std::tuple {&m_controls.cmdDeletePreset, "cmdDeletePreset", "刪除"}}) {
+        *button = new QPushButton(QString::fromUtf8(text), right);
+        (*button)->setObjectName(QLatin1String(name));
+        (*button)->setFont(mingFace(11.25));
+        pressedByEnter(*button);
+        presetButtons->addWidget(*button);
+    }
+    rightLayout->addLayout(presetButtons);
     middle->addWidget(right);
     bands->addLayout(middle, 1);
 
@@ -279,6 +306,9 @@ void MainForm::setTabOrder()
         {YearPlace, m_controls.txtYear},
         {StorePlace, m_controls.fgStore},
         {SelectStorePlace, m_controls.cmdSelectStore},
+        {PresetPlace, m_controls.cboPreset},
+        {SavePresetPlace, m_controls.cmdSavePreset},
+        {DeletePresetPlace, m_controls.cmdDeletePreset},
         {ExitPlace, m_controls.cmdExit},
     };
     for (const reports::ReportButton &place : reports::reportButtons())

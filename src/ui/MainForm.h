@@ -7,6 +7,7 @@
 
 class QAbstractItemModel;
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -38,6 +39,10 @@ struct MainFormControls
     QCheckBox *chkInvDetailWithRZT = nullptr;
     QTableView *fgStore = nullptr;
     QPushButton *cmdSelectStore = nullptr;
+    // The named criteria sets: choose one, save the criteria as one, delete one.
+    QComboBox *cboPreset = nullptr;
+    QPushButton *cmdSavePreset = nullptr;
+    QPushButton *cmdDeletePreset = nullptr;
     StatusLine *elaMsg = nullptr;
     QLabel *lblStatus = nullptr;
     QPushButton *cmdExit = nullptr;

@@ -26,6 +26,8 @@ QString askSaveFileName(QWidget *parent, const output::SaveDialogRequest &reques
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(request.nameFilters());
     dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.folder.isEmpty())
+        dialog.setDirectory(request.folder);
     dialog.selectFile(request.proposedName);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
@@ -215,21 +217,25 @@ void PreviewWindow::lastPage()
 QString PreviewWindow::chosenExportPath(const output::SaveDialogRequest &request)
 {
     const QString chosen = m_saveFileDialog(this, request);
-    return output::isExportPath(chosen) ? chosen : QString();
+    if (!output::isExportPath(chosen))
+        return QString();
+    // The next save dialog opens where the user went.
+    output::rememberExportFolder(chosen);
+    return chosen;
 }
 
 void PreviewWindow::saveXls()
 {
-    const QString path = chosenExportPath(
-        output::workbookSaveDialog(m_preview.fvHeader, globals().program.executableName));
+    const QString path = chosenExportPath(output::workbookSaveDialog(
+        m_preview.fvHeader, globals().program.executableName, m_preview.fvPeriod));
     if (!path.isEmpty())
         output::saveXlsClicked(exportWindow(), m_preview.ExportGrid(), path);
 }
 
 void PreviewWindow::saveCsv()
 {
-    const QString path = chosenExportPath(
-        output::csvSaveDialog(m_preview.fvHeader, globals().program.executableName));
+    const QString path = chosenExportPath(output::csvSaveDialog(
+        m_preview.fvHeader, globals().program.executableName, m_preview.fvPeriod));
     if (!path.isEmpty())
         output::saveCsvClicked(exportWindow(), m_preview.ExportGrid(), path);
 }
@@ -238,8 +244,8 @@ void PreviewWindow::savePdf()
 {
     if (m_preview.document().PagesTotal() == 0)
         return;
-    const QString path = chosenExportPath(
-        output::pdfSaveDialog(m_preview.fvHeader, globals().program.executableName));
+    const QString path = chosenExportPath(output::pdfSaveDialog(
+        m_preview.fvHeader, globals().program.executableName, m_preview.fvPeriod));
     if (path.isEmpty())
         return;
     trap(m_preview.label("cmdSavePDF_Click"), ShowErrMsg, [&] { m_preview.savePdf(path); });

@@ -4,6 +4,8 @@
 
 #include "dates/DateForms.h"
 #include "db/Connection.h"
+#include "db/Lookups.h"
+#include "reports/CriteriaMemory.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
 #include "reports/Session.h"
@@ -22,8 +24,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -67,6 +71,10 @@ fmRZT0301::fmRZT0301(reports::Session &session, reports::ReportCriteria &criteri
     form.setTabOrder();
     connect(cmdSelectStore, &QPushButton::clicked, this, &fmRZT0301::cmdSelectStore_Click);
     connect(cmdExit, &QPushButton::clicked, this, &fmRZT0301::cmdExit_Click);
+    connect(cmdSavePreset, &QPushButton::clicked, this, &fmRZT0301::cmdSavePreset_Click);
+    connect(cmdDeletePreset, &QPushButton::clicked, this, &fmRZT0301::cmdDeletePreset_Click);
+    connect(cboPreset, &QComboBox::activated, this, &fmRZT0301::cboPreset_Activated);
+    setCriteriaMemory(nullptr);
 
     // The criteria the controls show and edit, and the checks of the
     // fields that hold clicks and page turns back.
@@ -129,6 +137,7 @@ void fmRZT0301::InitForm(const QDate &today)
         [&] {
             if (!m_criteria.InitForm(m_session, today))
                 return;
+            restoreCriteria();
             // A button the rights check took away stays away.
             QPushButton *qcard = reportButton(reports::ReportId::QCard);
             qcard->setVisible(m_criteria.showsQCardReport()
@@ -164,6 +173,126 @@ frmFgDate &fmRZT0301::calendar()
 void fmRZT0301::cmdSelectStore_Click()
 {
     storeDialog().SelectStoreToGrid(m_criteria.fgStore);
+    rememberCriteria();
+}
+
+void fmRZT0301::setCriteriaMemory(reports::CriteriaMemory *memory)
+{
+    m_memory = memory;
+    const QList<QWidget *> controls {findChild<QLabel *>(QStringLiteral("lblPreset")), cboPreset,
+                                     cmdSavePreset, cmdDeletePreset};
+    for (QWidget *control : controls)
+        control->setVisible(memory != nullptr);
+    if (memory)
+        showPresets();
+}
+
+// The last criteria, for the stores that the head office still lists: a
+// store taken out since would give a report of zeros.
+void fmRZT0301::restoreCriteria()
+{
+    if (!m_memory)
+        return;
+    trap(QStringLiteral("fmRZT0301_RestoreCriteria"), ShowErrMsg, [&] {
+        std::optional<reports::CriteriaSet> last = m_memory->last();
+        if (!last)
+            return;
+        if (!last->stores.isEmpty()) {
+            const QStringList known = storeIds(m_session.headOffice());
+            last->stores.removeIf([&](const QString &code) { return !known.contains(code); });
+        }
+        last->applyTo(m_criteria, m_session.dates());
+    });
+}
+
+// Kept as the window shows them; a store that cannot take them costs the
+// user nothing but the memory, and is logged.
+void fmRZT0301::rememberCriteria()
+{
+    if (!m_memory)
+        return;
+    trap(QStringLiteral("fmRZT0301_RememberCriteria"), LogErrMsg,
+         [&] { m_memory->rememberLast(reports::CriteriaSet::of(m_criteria, m_session.dates())); });
+}
+
+void fmRZT0301::showPresets(const QString &onView)
+{
+    QStringList names;
+    trap(QStringLiteral("fmRZT0301_ShowPresets"), ShowErrMsg,
+         [&] { names = m_memory->presetNames(); });
+    const QSignalBlocker quiet(cboPreset);
+    cboPreset->clear();
+    cboPreset->addItem(QString());
+    cboPreset->addItems(names);
+    cboPreset->setCurrentIndex(std::max(0, int(names.indexOf(onView)) + 1));
+    cmdDeletePreset->setEnabled(cboPreset->currentIndex() > 0);
+}
+
+void fmRZT0301::cmdSavePreset_Click()
+{
+    if (!m_memory)
+        return;
+    trap(QStringLiteral("fmRZT0301_cmdSavePreset_Click"), ShowErrMsg, [&] {
+        bool given = false;
+        const QString name = QInputDialog::getText(
+                                 this, kProgramTitle, QStringLiteral("以此名稱儲存目前的條件組合:"),
+                                 QLineEdit::Normal, cboPreset->currentText(), &given)
+                                 .trimmed();
+        if (!given)
+            return;
+        if (const QString fault = reports::CriteriaMemory::presetNameFault(name);
+            !fault.isEmpty()) {
+            DispElaMsg(m_session.ui(), fault);
+            return;
+        }
+        const QStringList saved = m_memory->presetNames();
+        const bool exists = saved.contains(name, Qt::CaseInsensitive);
+        if (exists
+            && m_session.ui().messageBox(
+                   QStringLiteral("已有條件組合「%1」, 要以目前的條件取代嗎?").arg(name),
+                   kProgramTitle, MessageIcon::Question, MessageButtons::YesNo)
+                != MessageAnswer::Yes)
+            return;
+        m_memory->savePreset(name, reports::CriteriaSet::of(m_criteria, m_session.dates()));
+        showPresets(name);
+        DispElaMsg(m_session.ui(), QStringLiteral("已儲存條件組合「%1」").arg(name), 0);
+    });
+}
+
+void fmRZT0301::cmdDeletePreset_Click()
+{
+    if (!m_memory || cboPreset->currentIndex() <= 0)
+        return;
+    const QString name = cboPreset->currentText();
+    trap(QStringLiteral("fmRZT0301_cmdDeletePreset_Click"), ShowErrMsg, [&] {
+        if (m_session.ui().messageBox(QStringLiteral("確定要刪除條件組合「%1」嗎?").arg(name),
+                                      kProgramTitle, MessageIcon::Question, MessageButtons::YesNo)
+            != MessageAnswer::Yes)
+            return;
+        m_memory->removePreset(name);
+        showPresets();
+        DispElaMsg(m_session.ui(), QStringLiteral("已刪除條件組合「%1」").arg(name), 0);
+    });
+}
+
+void fmRZT0301::cboPreset_Activated(int index)
+{
+    cmdDeletePreset->setEnabled(index > 0);
+    if (!m_memory || index <= 0)
+        return;
+    const QString name = cboPreset->itemText(index);
+    trap(QStringLiteral("fmRZT0301_cboPreset_Click"), ShowErrMsg, [&] {
+        const std::optional<reports::CriteriaSet> set = m_memory->preset(name);
+        if (!set) {
+            DispElaMsg(m_session.ui(), QStringLiteral("條件組合「%1」已不存在").arg(name));
+            showPresets();
+            return;
+        }
+        set->applyTo(m_criteria, m_session.dates());
+        showCriteria(*this, m_criteria);
+        rememberCriteria();
+        DispElaMsg(m_session.ui(), QStringLiteral("已套用條件組合「%1」").arg(name), 0);
+    });
 }
 
 void fmRZT0301::txtDateB_DblClick()
@@ -198,6 +327,7 @@ bool fmRZT0301::confirmExit()
     });
     if (answer != MessageAnswer::Yes)
         return false;
+    rememberCriteria();
     m_ending = true;
     Q_EMIT programEnd(0);
     return true;
@@ -225,6 +355,7 @@ void fmRZT0301::showEvent(QShowEvent *event)
 
 void fmRZT0301::runReport(reports::ReportId id)
 {
+    rememberCriteria();
     Q_EMIT reportStarting(reportCaption(id));
     reports::runReport(id, m_session, m_criteria);
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 namespace rzt::reports {
+class CriteriaMemory;
 class ReportCriteria;
 class Session;
 enum class ReportId;
@@ -59,6 +60,13 @@ public:
     // The rights check hides the buttons the user may not use.
     bool hideButton(const QString &name) override;
 
+    // Where the window keeps the user's criteria: the last ones, restored by
+    // InitForm and kept whenever a report runs, the stores change or the
+    // program ends, and the named sets of cboPreset. Without one (the
+    // default) nothing is remembered and the preset controls are hidden.
+    // The memory must outlive the window.
+    void setCriteriaMemory(reports::CriteriaMemory *memory);
+
     // The dialogs, created on first use and kept.
     fmStoreDisp &storeDialog();
     frmFgDate &calendar();
@@ -86,6 +94,13 @@ public Q_SLOTS:
     void cmdExit_Click();
     void txtDateB_DblClick();
     void txtDateE_DblClick();
+    // Saves the criteria under a name the user gives (asked with the name
+    // on view as the proposal); a name in use is replaced once confirmed.
+    void cmdSavePreset_Click();
+    // Deletes the set on view, once confirmed.
+    void cmdDeletePreset_Click();
+    // Puts the set chosen in cboPreset into the criteria.
+    void cboPreset_Activated(int index);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -93,8 +108,13 @@ protected:
 
 private:
     void showSpecialDates();
+    void restoreCriteria();
+    void rememberCriteria();
+    // Fills cboPreset with the saved names, the one given on view.
+    void showPresets(const QString &onView = {});
 
     reports::Session &m_session;
+    reports::CriteriaMemory *m_memory = nullptr;
     reports::ReportCriteria &m_criteria;
     GridTableModel *m_storeModel = nullptr;
     QPointer<fmStoreDisp> m_storeDialog;

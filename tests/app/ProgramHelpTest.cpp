@@ -35,7 +35,7 @@ TEST(ProgramHelp, EveryOptionHasItsDescription)
     }
     for (const char *option : {"--launch", "--version", "--help", "--from", "--to", "--year",
                                "--stores", "--add-free", "--with-head-office", "--pdf", "--csv",
-                               "--xlsx", "--csv-encoding"})
+                               "--xlsx", "--csv-encoding", "--preset"})
         EXPECT_TRUE(options.contains(QLatin1String(option))) << option;
     EXPECT_EQ(options.count(QStringLiteral("--help")), 1);
 

@@ -77,15 +77,40 @@ TEST(ExportDialogTest, ProposesTheTitleOrTheProgramName)
               QStringLiteral("rzt0301報表輸出"));
 
     const SaveDialogRequest csv = csvSaveDialog(QString(), QStringLiteral("rzt0301"));
-    EXPECT_EQ(csv.proposedName, QStringLiteral("rzt0301報表輸出"));
+    EXPECT_EQ(csv.proposedName, QStringLiteral("rzt0301報表輸出.csv"));
     EXPECT_EQ(csv.filter, QStringLiteral("csv檔案(*.csv)|*.csv|所有檔案|*.*|"));
     EXPECT_EQ(csv.nameFilters(), QStringLiteral("csv檔案(*.csv);;所有檔案 (*.*)"));
     EXPECT_EQ(csv.defaultSuffix, QStringLiteral("csv"));
 
     const SaveDialogRequest xlsx = workbookSaveDialog(QStringLiteral("折扣統計表"), QString());
-    EXPECT_EQ(xlsx.proposedName, QStringLiteral("折扣統計表"));
+    EXPECT_EQ(xlsx.proposedName, QStringLiteral("折扣統計表.xlsx"));
     EXPECT_EQ(xlsx.nameFilters(), QStringLiteral("xlsx檔案(*.xlsx);;所有檔案 (*.*)"));
     EXPECT_EQ(xlsx.defaultSuffix, QStringLiteral("xlsx"));
+}
+
+// The period follows the title, in the form the dates are shown, with what
+// a file name cannot hold replaced.
+TEST(ExportDialogTest, ProposesTheTitleWithThePeriodAsASafeFileName)
+{
+    const struct
+    {
+        const char *title, *period, *proposed;
+    } cases[] = {
+        {"營收彙總表", "115/11", "營收彙總表_115-11.xlsx"},
+        {"分店年營收彙總表", "115", "分店年營收彙總表_115.xlsx"},
+        {"區間營業額統計表", "2026/11/03~2026/11/09",
+         "區間營業額統計表_2026-11-03~2026-11-09.xlsx"},
+        {"a:b*c?\"d<e>|f\\g", "95.03.01", "a-b-c--d-e--f-g_95.03.01.xlsx"},
+        {" ..報表\t", "", "報表.xlsx"},
+        {"報表", "", "報表.xlsx"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.proposed);
+        EXPECT_EQ(workbookSaveDialog(QString::fromUtf8(c.title), QStringLiteral("rzt0301"),
+                                     QString::fromUtf8(c.period))
+                      .proposedName,
+                  QString::fromUtf8(c.proposed));
+    }
 }
 
 TEST(ExportDialogTest, NamesTheSlicesOfASplitWorkbook)

@@ -6,6 +6,7 @@
 
 #include "BatchSuite.h"
 #include "TestSupport.h"
+#include "reports/CriteriaMemory.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -82,6 +83,95 @@ TEST_F(BatchNightlyTest, PeriodsAreCountedFromToday)
                   QStringLiteral("統計日期：%1 - %2,,,,,,,,,")
                       .arg(QString::fromUtf8(c.first), QString::fromUtf8(c.last)));
     }
+}
+
+// --preset starts from a criteria set the window saved, options override
+// its values, and nothing else the window kept is read: not the last
+// criteria, whatever they hold.
+TEST_F(BatchNightlyTest, APresetIsReadOnlyWhenNamed)
+{
+    m_suite.rememberCriteria([](rzt::reports::CriteriaMemory &memory) {
+        rzt::reports::CriteriaSet night;
+        night.dateB = QStringLiteral("2024/03/01");
+        night.dateE = QStringLiteral("2024/03/31");
+        night.stores = QStringList {QStringLiteral("S01")};
+        memory.savePreset(QStringLiteral("夜間"), night);
+        night.stores = QStringList {QStringLiteral("S09")};
+        memory.savePreset(QStringLiteral("old"), night);
+        rzt::reports::CriteriaSet last = night;
+        last.stores = QStringList {QStringLiteral("S01"), QStringLiteral("S02")};
+        memory.rememberLast(last);
+    });
+    const auto runF = [&](const QStringList &options) {
+        QFile::remove(csv());
+        return m_suite.run(QStringList {QStringLiteral("F"), QStringLiteral("--csv"), csv()}
+                           + options);
+    };
+
+    BatchRun run = runF({QStringLiteral("--preset"), QStringLiteral("夜間")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(datesLine(), QStringLiteral("統計日期：113/03/01 - 113/03/31,,,,,,,,,"));
+    const QString stores = m_suite.csvLines(csv()).join(u'\n');
+    EXPECT_TRUE(stores.contains(QStringLiteral("S01"))) << stores.toStdString();
+    EXPECT_FALSE(stores.contains(QStringLiteral("S02"))) << stores.toStdString();
+    EXPECT_TRUE(
+        m_suite.activityLog().constLast().contains(QStringLiteral("report F (preset 夜間)")));
+
+    run = runF({QStringLiteral("--preset"), QStringLiteral("夜間"), QStringLiteral("--from"),
+                QStringLiteral("2024-03-05")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(datesLine(), QStringLiteral("統計日期：113/03/05 - 113/03/31,,,,,,,,,"));
+
+    // Without --preset: the start values and no store, as a nightly job
+    // that names none gets, whatever the clerk chose last.
+    run = runF({});
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(csv()));
+
+    run = runF({QStringLiteral("--preset"), QStringLiteral("nope")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.saidOnStderr(
+        QStringLiteral("--preset: no criteria set \"nope\" is saved; saved sets: 夜間, old")))
+        << run.err.toStdString();
+    // A store taken out of the store table since the set was saved.
+    run = runF({QStringLiteral("--preset"), QStringLiteral("OLD")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.saidOnStderr(QStringLiteral("--preset OLD: not in the head office's store "
+                                                "table: S09")))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(csv()));
+}
+
+// The batch mode's own messages speak the locale's language: Chinese for a
+// Chinese locale (LC_ALL before LC_MESSAGES before LANG), English
+// otherwise; the exit status is the same in both.
+TEST_F(BatchNightlyTest, MessagesFollowTheLocale)
+{
+    struct Case
+    {
+        const char *lcAll, *lcMessages, *lang;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"", "", "zh_TW.UTF-8", "rzt0301: --preset: 沒有名為「nope」的條件組合"},
+        {"", "zh_HK.UTF-8", "C.UTF-8", "rzt0301: --preset: 沒有名為「nope」的條件組合"},
+        {"C", "zh_TW.UTF-8", "zh_TW.UTF-8", "rzt0301: --preset: no criteria set \"nope\""},
+        {"", "", "en_US.UTF-8", "rzt0301: --preset: no criteria set \"nope\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.lcAll) + "/" + c.lcMessages + "/" + c.lang);
+        m_suite.setEnvironment(QStringLiteral("LC_ALL"), QString::fromUtf8(c.lcAll));
+        m_suite.setEnvironment(QStringLiteral("LC_MESSAGES"), QString::fromUtf8(c.lcMessages));
+        m_suite.setEnvironment(QStringLiteral("LANG"), QString::fromUtf8(c.lang));
+        BatchRun run = reportF({QStringLiteral("--preset"), QStringLiteral("nope")});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.said))) << run.err.toStdString();
+    }
+    // A run that was produced says what it wrote in the same language.
+    m_suite.setEnvironment(QStringLiteral("LC_ALL"), QStringLiteral("zh_TW.UTF-8"));
+    const BatchRun run = reportF({QStringLiteral("--from"), QStringLiteral("2024-03-01")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.saidOnStdout(QStringLiteral("已寫出 ") + csv())) << run.out.toStdString();
 }
 
 // The annual reports take their year from --year this|last or a year period.

@@ -1,5 +1,7 @@
 #include "BatchSuite.h"
 
+#include "reports/CriteriaMemory.h"
+
 #include "db/Connection.h"
 #include "db/Query.h"
 #include "shell/SettingsStore.h"
@@ -210,6 +212,14 @@ void BatchSuite::setReportOption(const QString &key, const QString &value)
     m_settings = readAll(settingsFile());
 }
 
+void BatchSuite::rememberCriteria(const std::function<void(reports::CriteriaMemory &)> &change)
+{
+    writeAll(settingsFile(), m_settings);
+    reports::CriteriaMemory memory {SettingsStore(settingsFile())};
+    change(memory);
+    m_settings = readAll(settingsFile());
+}
+
 QProcessEnvironment BatchSuite::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -219,6 +229,11 @@ QProcessEnvironment BatchSuite::environment() const
     // side must not take each other for a second copy.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The batch mode's messages follow the locale: English unless a test
+    // asks for another language, whatever the machine's.
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(m_extraEnvironment);
     return env;
 }

@@ -10,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include <sys/types.h>
+
+namespace rzt::reports {
+class CriteriaMemory;
+} // namespace rzt::reports
 
 namespace rzt::test {
 
@@ -85,6 +90,9 @@ public:
     // program in the settings store ("QM3"/"QM0301": chkFreeAmt2,
     // chkPayType3NI, chkTaxIsSales).
     void setReportOption(const QString &key, const QString &value);
+    // Changes what the desktop program keeps of its user in the settings
+    // store (the last criteria, the named sets), as its window does.
+    void rememberCriteria(const std::function<void(reports::CriteriaMemory &)> &change);
 
     // Starts "rzt0301 report <arguments>" with the settings store as the
     // menu program left it, and waits for its end. With a file-size limit

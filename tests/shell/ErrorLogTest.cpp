@@ -97,9 +97,11 @@ TEST_F(ErrorLogTest, ShowErrMsgWritesTheEntryBeforeItShowsTheBox)
     EXPECT_EQ(box.title, QStringLiteral("營收彙總表"));
     EXPECT_EQ(box.icon, MessageIcon::Warning);
     EXPECT_EQ(box.buttons, MessageButtons::Ok);
-    EXPECT_EQ(box.text,
-              QStringLiteral("處理程序: (fmRZT0301_cmdPrintRptF_Click)\n執行錯誤, 代碼:  13\n"
-                             "訊息: \n     Type mismatch\n"));
+    // A sentence for the clerk first, the log's label and code after.
+    EXPECT_EQ(
+        box.text,
+        QStringLiteral("這項作業因錯誤而中止, 請將以下訊息告知系統管理人員:\nType mismatch\n\n"
+                       "處理程序: (fmRZT0301_cmdPrintRptF_Click)\n執行錯誤, 代碼:  13"));
     EXPECT_FALSE(checking.pointerBusy);
 }
 

@@ -178,6 +178,46 @@ TEST_F(SettingsStoreTest, NamesAndValuesRoundTripWhateverTheyHold)
               QStringLiteral("absent"));
 }
 
+// A section's keys come back in the file's order with what they hold; a
+// removed key takes only its own line with it.
+TEST_F(SettingsStoreTest, ListsASectionAndRemovesOneKeyOnly)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    test::writeAll(path,
+                   "[RZT0301\\Presets]\r\n"
+                   "; a note\r\n"
+                   "%3Bnight=a%25b\r\n"
+                   "\xe6\x9c\x88\xe5\xa0\xb1=x\r\n"
+                   "NIGHT=second line of night\r\n"
+                   "[Other\\App]\r\n"
+                   "night=other\r\n");
+    SettingsStore store(path);
+    const QString app = QStringLiteral("rzt0301");
+    const QString section = QStringLiteral("PRESETS");
+    using Entries = std::vector<std::pair<QString, QString>>;
+    EXPECT_EQ(store.entries(app, section),
+              (Entries {{QStringLiteral(";night"), QStringLiteral("a%b")},
+                        {QStringLiteral("月報"), QStringLiteral("x")},
+                        {QStringLiteral("NIGHT"), QStringLiteral("second line of night")}}));
+    EXPECT_TRUE(store.entries(app, QStringLiteral("none")).empty());
+
+    store.remove(app, section, QStringLiteral("night"));
+    store.remove(app, section, QStringLiteral("not there"));
+    EXPECT_EQ(test::readAll(path),
+              QByteArray("[RZT0301\\Presets]\r\n"
+                         "; a note\r\n"
+                         "%3Bnight=a%25b\r\n"
+                         "\xe6\x9c\x88\xe5\xa0\xb1=x\r\n"
+                         "[Other\\App]\r\n"
+                         "night=other\r\n"));
+    store.remove(app, section, QStringLiteral(";NIGHT"));
+    EXPECT_EQ(store.entries(app, section),
+              (Entries {{QStringLiteral("月報"), QStringLiteral("x")}}));
+    EXPECT_TRUE(SettingsStore(dir.filePath(QStringLiteral("none/settings.ini")))
+                    .entries(app, section)
+                    .empty());
+}
+
 TEST_F(SettingsStoreTest, AbsentValuesGiveTheDefault)
 {
     SettingsStore store(path);

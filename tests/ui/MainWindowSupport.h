@@ -5,6 +5,7 @@
 #include "db/Encrypt.h"
 #include "db/Schema.h"
 #include "output/ReportPreview.h"
+#include "reports/CriteriaMemory.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Session.h"
 #include "shell/GlobalSettings.h"
@@ -79,11 +80,13 @@ inline QString makeStoreDatabase(const SuiteFolder &folder, const QString &compa
 // The main window as the desktop program shows it, on a suite folder of
 // its own: a SQLite head office holding rows, dates in the ROC calendar
 // with "/", the real user interface and preview windows, loaded on
-// 2006/03/15 and shown.
+// 2006/03/15 and shown. With a memory the window remembers its criteria
+// there, as the desktop program does.
 class ShownMainWindow
 {
 public:
-    explicit ShownMainWindow(std::initializer_list<const char *> rows = {})
+    explicit ShownMainWindow(std::initializer_list<const char *> rows = {},
+                             reports::CriteriaMemory *memory = nullptr)
         : window(*session, criteria)
         , previews(&window)
     {
@@ -99,6 +102,7 @@ public:
         widgets.setMainWindow(&window);
         setUserInterface(&widgets);
         session->setPreviews(previews);
+        window.setCriteriaMemory(memory);
         window.Form_Load(QDate(2006, 3, 15));
         window.show();
     }

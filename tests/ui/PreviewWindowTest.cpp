@@ -408,7 +408,7 @@ void PreviewWindowTest::csvButton()
     QDir::setCurrent(current);
 
     QCOMPARE(dialog.calls, 1);
-    QCOMPARE(dialog.request.proposedName, Title);
+    QCOMPARE(dialog.request.proposedName, Title + QStringLiteral(".csv"));
     QVERIFY(dialog.request.nameFilters().startsWith(QStringLiteral("csv檔案(*.csv)")));
     QCOMPARE(dialog.request.defaultSuffix, QStringLiteral("csv"));
     QVERIFY(m_ui->boxes.empty());
@@ -431,7 +431,7 @@ void PreviewWindowTest::xlsButtonWritesWorkbook()
 
     findButton(window, "cmdSaveXLS")->click();
 
-    QCOMPARE(dialog.request.proposedName, QStringLiteral("rzt0301報表輸出"));
+    QCOMPARE(dialog.request.proposedName, QStringLiteral("rzt0301報表輸出.xlsx"));
     QVERIFY(dialog.request.nameFilters().startsWith(QStringLiteral("xlsx檔案(*.xlsx)")));
     QCOMPARE(dialog.request.defaultSuffix, QStringLiteral("xlsx"));
     QVERIFY(test::readAll(dialog.answer).startsWith("PK"));
@@ -458,7 +458,7 @@ void PreviewWindowTest::pdfButton()
     findButton(window, "cmdSavePDF")->click();
 
     QCOMPARE(dialog.calls, 1);
-    QCOMPARE(dialog.request.proposedName, Title);
+    QCOMPARE(dialog.request.proposedName, Title + QStringLiteral(".pdf"));
     QCOMPARE(dialog.request.defaultSuffix, QStringLiteral("pdf"));
     QCOMPARE(pdfPages(dialog.answer), 3);
     const QString text = pdfText(dialog.answer);

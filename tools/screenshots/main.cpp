@@ -5,9 +5,11 @@
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/HeadOffice.h"
+#include "db/Lookups.h"
 #include "dialogs/StoreSelection.h"
 #include "output/PreviewPresenter.h"
 #include "output/ReportPreview.h"
+#include "reports/CriteriaMemory.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
 #include "reports/Session.h"
@@ -15,6 +17,7 @@
 #include "shell/Grid.h"
 #include "shell/ProgramLocation.h"
 #include "shell/QtNotices.h"
+#include "shell/SettingsStore.h"
 #include "shell/UserInterface.h"
 #include "startup/MessageCatalogue.h"
 #include "startup/ProgramParameters.h"
@@ -25,12 +28,14 @@
 #include "ui/frmVSPBlank.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -110,6 +115,30 @@ private:
     QWidget *m_main = nullptr;
     std::unique_ptr<rzt::ui::frmVSPBlank> m_list;
 };
+
+// The main window with its named criteria sets, two saved and the first
+// chosen, in a settings store of the picture's own.
+bool saveCriteriaSets(rzt::reports::Session &session, const QString &folder)
+{
+    using namespace rzt;
+    QTemporaryDir store;
+    reports::CriteriaMemory memory(SettingsStore(store.filePath(QStringLiteral("settings.ini"))));
+    reports::ReportCriteria criteria;
+    ui::fmRZT0301 window(session, criteria);
+    window.Form_Load();
+    const QStringList stores = storeIds(session.headOffice());
+    const DateDisplay dates = session.dates();
+    reports::CriteriaSet set = reports::CriteriaSet::of(criteria, dates);
+    set.stores = stores.mid(0, 3);
+    memory.savePreset(QStringLiteral("北區月報"), set);
+    set.stores = stores;
+    set.addFree = true;
+    memory.savePreset(QStringLiteral("全部分店含招待"), set);
+    window.setCriteriaMemory(&memory);
+    window.cboPreset->setCurrentIndex(1);
+    window.cboPreset_Activated(1);
+    return save(window, folder, "main-window-presets");
+}
 
 } // namespace
 
@@ -212,6 +241,7 @@ int main(int argc, char *argv[])
             == reports::RunOutcome::Produced
         && ok;
     ok = pictures.allSaved() && ok;
+    ok = saveCriteriaSets(session, out) && ok;
 
     releaseConnections();
     return ok ? 0 : 4;
