@@ -114,6 +114,12 @@ void ReportPreview::ResetPage(std::optional<int> exportColumns)
     const bool report = m_kind == Kind::Report;
     trap(label("ResetPage"), LogErrMsg, [&] {
         setDefaultPage();
+        // Every run starts from the page of a new window: a report that
+        // sets no orientation or side margins of its own (E, G) must not
+        // take those of the report run before it.
+        m_document.PageOrientation = 0;
+        m_document.LeftMargin = PreviewDocument::InitialMargin;
+        m_document.RightMargin = PreviewDocument::InitialMargin;
         m_document.BoldText = false;
         if (report)
             pageGapTwips = 3000;

@@ -56,8 +56,10 @@ public:
     void load();
     // Restores the default page set-up and empties the export grid. With a
     // column count the grid gets that many columns and the export buttons
-    // show; without one it gets 100 columns and they are hidden. Keeps the
-    // orientation and the left and right margins, and the pages.
+    // show; without one it gets 100 columns and they are hidden. The
+    // orientation and the left and right margins go back to those of a new
+    // window (portrait, 1440 twips), so that no report inherits the page of
+    // the one before; the pages stay until BeginDocument.
     void ResetPage(std::optional<int> exportColumns = std::nullopt);
     // Appends line to the export grid, split at the document's current
     // column separator, after dropping one row separator at its end.

@@ -96,9 +96,10 @@ TEST_F(PreviewTest, ResetPageRestoresTheDefaultSetUp)
 
         preview.ResetPage(c.columns);
 
-        EXPECT_EQ(doc.PageOrientation, 1);
-        EXPECT_EQ(doc.LeftMargin, 300);
-        EXPECT_EQ(doc.RightMargin, 400);
+        // The page of a new window, not that of the report before.
+        EXPECT_EQ(doc.PageOrientation, 0);
+        EXPECT_EQ(doc.LeftMargin, PreviewDocument::InitialMargin);
+        EXPECT_EQ(doc.RightMargin, PreviewDocument::InitialMargin);
         EXPECT_EQ(doc.PagesTotal(), 1) << "pages stay until BeginDocument";
         EXPECT_EQ(doc.TopMargin, 1200);
         EXPECT_EQ(doc.BottomMargin, 1000);

@@ -6,6 +6,8 @@
 
 #include "db/Connection.h"
 #include "db/Schema.h"
+#include "output/DocumentPage.h"
+#include "output/PreviewDocument.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -56,6 +59,33 @@ public:
     }
 };
 
+// Every drawing step of a document as a line of text, fonts by their face
+// and size (their numbers depend on what the document met before).
+QStringList drawingSteps(const output::PreviewDocument &document)
+{
+    QStringList steps;
+    for (int page = 0; page < document.PagesTotal(); ++page) {
+        const output::DocumentPage &content = document.page(page);
+        steps << QStringLiteral("page %1 %2x%3").arg(page).arg(content.size.width()).arg(
+            content.size.height());
+        for (const output::DrawOp &op : content.ops) {
+            const output::DocumentFont &font = document.fonts()[op.font];
+            steps << QStringLiteral("%1 %2,%3 %4x%5 %6 %7 %8 %9 %10")
+                         .arg(int(op.kind))
+                         .arg(op.rect.left())
+                         .arg(op.rect.top())
+                         .arg(op.rect.width())
+                         .arg(op.rect.height())
+                         .arg(op.kind == output::DrawOp::Kind::Text ? font.family : QString())
+                         .arg(op.kind == output::DrawOp::Kind::Text ? font.points : 0)
+                         .arg(op.flags)
+                         .arg(op.clip)
+                         .arg(op.text);
+        }
+    }
+    return steps;
+}
+
 } // namespace
 
 class SummaryWindowTest : public QObject
@@ -67,6 +97,7 @@ private Q_SLOTS:
     void revenueSummaryWithoutStoreLeavesItsWidthForReportF();
     void departmentSummaryLeavesTheWindowAsItIs();
     void shiftTurnoverKeepsTheHourglassUntilClosed();
+    void shiftTurnoverStartsFromItsOwnPage();
 };
 
 void SummaryWindowTest::revenueSummaryTakesTheCheckBox()
@@ -155,6 +186,39 @@ void SummaryWindowTest::shiftTurnoverKeepsTheHourglassUntilClosed()
     QCOMPARE(lines.text(6, 3), QStringLiteral("1100"));
     QVERIFY(w.window.isEnabled());
     QVERIFY(!w.busyPointer());
+}
+
+void SummaryWindowTest::shiftTurnoverStartsFromItsOwnPage()
+{
+    // E sets no orientation or side margins of its own: after MVP (700
+    // twips either side) it must still be drawn as in a session of its own.
+    const auto runShiftTurnover = [](ReportWindow &w, bool afterMvp) {
+        w.criteria.txtDateB = QStringLiteral("95/03/01");
+        w.criteria.txtDateE = QStringLiteral("95/03/02");
+        test::selectStores(w.criteria, {QStringLiteral("S01")});
+        w.preview().setClock([] { return QDateTime(QDate(2006, 3, 15), QTime(9, 30)); });
+        if (afterMvp) {
+            bool shown = test::pressButton(w.window.reportButton(ReportId::MVP));
+            if (!shown || w.preview().document().LeftMargin != 700)
+                return QStringList {QStringLiteral("MVP did not run")};
+        }
+        if (!test::pressButton(w.window.reportButton(ReportId::E)))
+            return QStringList {QStringLiteral("E did not run")};
+        return drawingSteps(w.preview().document());
+    };
+
+    QStringList fresh;
+    {
+        ReportWindow w;
+        fresh = runShiftTurnover(w, false);
+    }
+    QStringList afterMvp;
+    {
+        ReportWindow w;
+        afterMvp = runShiftTurnover(w, true);
+    }
+    QVERIFY(fresh.size() > 10);
+    QCOMPARE(afterMvp, fresh);
 }
 
 QTEST_MAIN(SummaryWindowTest)
