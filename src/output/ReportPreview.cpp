@@ -8,6 +8,7 @@
 #include "shell/UserInterface.h"
 
 #include <QFileInfo>
+#include <QPrinter>
 
 #include <algorithm>
 #include <cmath>
@@ -246,29 +247,83 @@ void ReportPreview::toggleViewMode()
     ViewMode = ViewMode != 0 ? 0 : 3;
 }
 
-void ReportPreview::printAll(QPrinter &printer)
+QString ReportPreview::printJobName() const
+{
+    const QString title = fvHeader.trimmed();
+    const QString period = fvPeriod.trimmed();
+    if (period.isEmpty())
+        return title;
+    return title.isEmpty() ? period : title + u' ' + period;
+}
+
+bool ReportPreview::isFilePrinter(const QPrinter &printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat;
+}
+
+void ReportPreview::printOn(QPrinter &printer, int first, int last)
+{
+    printer.setDocName(printJobName());
+    PageRenderer::printPages(m_document, printer, first, last);
+    const int pages = first > 0 ? std::min(last, m_document.PagesTotal()) - first + 1
+                                : m_document.PagesTotal();
+    m_printNotice = isFilePrinter(printer)
+        ? QStringLiteral("已列印 %1 頁至檔案 %2").arg(pages).arg(printer.outputFileName())
+        : QStringLiteral("已列印 %1 頁至印表機 %2").arg(pages).arg(printer.printerName());
+}
+
+void ReportPreview::printRange(const QString &label, QPrinter &printer, int first, int last,
+                               const PrinterDialog &askAgain)
+{
+    m_printNotice.clear();
+    if (m_document.PagesTotal() == 0)
+        return;
+    const bool noPrinter = isFilePrinter(printer) ? printer.outputFileName().isEmpty()
+                                                  : printer.printerName().isEmpty();
+    if (noPrinter) {
+        // Not a fault of the program: the clerk is told what to do instead.
+        const QString sentence = QStringLiteral(
+            "這台電腦沒有設定印表機，所以無法列印。請按「存檔PDF」把報表存成PDF檔，"
+            "或請系統管理員設定印表機。");
+        LogErrMsg(label, Failure(FailureCode::FileAccess, QStringLiteral("No printer is set up")));
+        skip([&] {
+            userInterface().messageBox(sentence + QStringLiteral("\n\n(") + label + u')',
+                                       QString(), MessageIcon::Warning, MessageButtons::Ok);
+        });
+        return;
+    }
+    // A file printer would silently write over the file chosen before.
+    if (isFilePrinter(printer) && !(askAgain && askAgain(printer)))
+        return;
+    printOn(printer, first, last);
+}
+
+void ReportPreview::printAll(QPrinter &printer, const PrinterDialog &askAgain)
 {
     userInterface().setBusyPointer(true);
     trap(
         QStringLiteral("cmdPrint_Click"), askErrMsg,
-        [&] { PageRenderer::printPages(m_document, printer); },
+        [&] { printRange(QStringLiteral("cmdPrint_Click"), printer, 0, 0, askAgain); },
         [&] { userInterface().setBusyPointer(false); });
 }
 
-void ReportPreview::printPageOnView(QPrinter &printer)
+void ReportPreview::printPageOnView(QPrinter &printer, const PrinterDialog &askAgain)
 {
-    trap(QStringLiteral("cmdPrintPage_Click"), ShowErrMsg,
-         [&] { PageRenderer::printPages(m_document, printer, PageOnView, PageOnView); });
+    trap(QStringLiteral("cmdPrintPage_Click"), ShowErrMsg, [&] {
+        printRange(QStringLiteral("cmdPrintPage_Click"), printer, PageOnView, PageOnView,
+                   askAgain);
+    });
 }
 
 void ReportPreview::choosePrinterAndPrint(QPrinter &printer,
-                                          const std::function<bool(QPrinter &)> &askPrinterSettings)
+                                          const PrinterDialog &askPrinterSettings)
 {
+    m_printNotice.clear();
     trap(QStringLiteral("cmdSetupPrinter_Click"), ShowErrMsg, [&] {
         if (m_document.PagesTotal() == 0)
             return;
         if (askPrinterSettings && askPrinterSettings(printer))
-            PageRenderer::printPages(m_document, printer);
+            printOn(printer, 0, 0);
     });
 }
 

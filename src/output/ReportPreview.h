@@ -67,6 +67,9 @@ public:
 
     QString fvHeader; // report title: page title and export file name
     QString fvProgID; // program id of the page footer
+    // The period the report covers ("115/11/01 - 115/11/30", "2025"), for
+    // the name of its print jobs; "" when the report has none.
+    QString fvPeriod;
 
     PreviewDocument &document() { return m_document; }
     const PreviewDocument &document() const { return m_document; }
@@ -100,15 +103,30 @@ public:
     // to 3.
     void toggleViewMode();
 
-    // Prints the whole document, with the busy pointer on meanwhile.
-    void printAll(QPrinter &printer);
-    // Prints the page on view.
-    void printPageOnView(QPrinter &printer);
+    // Asks the user to choose and set up a printer (the printer dialog);
+    // answers true when confirmed.
+    using PrinterDialog = std::function<bool(QPrinter &)>;
+
+    // Prints the whole document, with the busy pointer on meanwhile. A
+    // file printer (PDF output) is never used again without asking: the
+    // printer dialog comes up again, and nothing is printed unless it is
+    // confirmed. Without a printer set up a box says so and points to
+    // "存檔PDF".
+    void printAll(QPrinter &printer, const PrinterDialog &askAgain = {});
+    // Prints the page on view, likewise.
+    void printPageOnView(QPrinter &printer, const PrinterDialog &askAgain = {});
     // With pages in the document: asks for a printer through
     // askPrinterSettings (the printer dialog) and, when confirmed, prints
     // the whole document on it. Without pages nothing happens.
-    void choosePrinterAndPrint(QPrinter &printer,
-                               const std::function<bool(QPrinter &)> &askPrinterSettings);
+    void choosePrinterAndPrint(QPrinter &printer, const PrinterDialog &askPrinterSettings);
+
+    // The name of the print jobs: the title and the period, when known.
+    QString printJobName() const;
+    // Where the last print went ("已列印 3 頁至印表機 Office" or "已列印 1 頁至檔案
+    // /home/a/b.pdf"), "" when the last attempt printed nothing.
+    const QString &printNotice() const { return m_printNotice; }
+    // Whether printer writes a file instead of going to a printer.
+    static bool isFilePrinter(const QPrinter &printer);
 
     // The document as a PDF file titled fvHeader; the file is replaced only
     // once complete (by the set, when one is given). Throws Failure.
@@ -122,6 +140,13 @@ private:
     // The page set-up every report starts from.
     void setDefaultPage();
     void stampPages();
+    // The work of the two print buttons: pages first to last (0 and 0 for
+    // all) on printer, under label.
+    void printRange(const QString &label, QPrinter &printer, int first, int last,
+                    const PrinterDialog &askAgain);
+    // Prints pages first to last on a printer ready for it and notes where
+    // they went.
+    void printOn(QPrinter &printer, int first, int last);
 
     Kind m_kind;
     bool m_loaded = false;
@@ -130,6 +155,7 @@ private:
     bool m_exportButtonsVisible = false;
     QImage m_logo;
     std::function<QDateTime()> m_clock;
+    QString m_printNotice;
 };
 
 } // namespace rzt::output

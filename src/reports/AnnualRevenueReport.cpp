@@ -3,6 +3,7 @@
 
 #include "dates/DateForms.h"
 #include "db/Dialect.h"
+#include "output/ReportPreview.h"
 #include "shell/Failure.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Grid.h"
@@ -151,6 +152,7 @@ RunOutcome printAnnualRevenue(Session &session, ReportCriteria &criteria, Annual
 
         DispElaMsg(session.ui(), QStringLiteral("開始列印..."));
         run.preparePreview();
+        run.preview().fvPeriod = criteria.txtYear + u'年';
         run.writeHeading({QStringLiteral("統計年度：") + criteria.txtYear + u'年'});
 
         QString format = QStringLiteral("<800");

@@ -180,6 +180,7 @@ bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QStri
         output::PreviewPresenter &presenter = session.previews();
         output::ReportPreview &frm = presenter.newBlankPreview();
         frm.fvHeader = QStringLiteral("收銀機發票明細表");
+        frm.fvPeriod = criteria.txtDateB + QStringLiteral(" - ") + criteria.txtDateE;
         frm.ResetPage(kExportColumns);
 
         output::PreviewDocument &doc = frm.document();

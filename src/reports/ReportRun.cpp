@@ -108,6 +108,7 @@ void ReportRun::preparePreview()
     frm.fvHeader = m_settings.title;
     frm.AddFGLine(m_settings.title);
     frm.fvProgID = m_session.programName() + m_settings.tag;
+    frm.fvPeriod = m_criteria.txtDateB + QStringLiteral(" - ") + m_criteria.txtDateE;
 
     output::PreviewDocument &doc = frm.document();
     doc.PageOrientation = m_settings.orientation;

@@ -3,12 +3,14 @@
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
+#include "shell/UserInterface.h"
 #include "ui/PageView.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QStyle>
@@ -84,6 +86,10 @@ PreviewWindow::PreviewWindow(output::ReportPreview::Kind kind, QWidget *owner)
     m_cmdPrint = addButton("cmdPrint", QStringLiteral("&P 列印"), QString());
     QPushButton *cmdExit = addButton("cmdExit", QStringLiteral("離開"), QString());
     bar->addStretch();
+    // What the window last did: where a print went, a search without hits.
+    m_status = new QLabel(m_buttonBar);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    bar->addWidget(m_status);
 
     connect(cmdSetupPrinter, &QPushButton::clicked, this, &PreviewWindow::setupPrinter);
     connect(cmdFirst, &QPushButton::clicked, this, &PreviewWindow::firstPage);
@@ -184,8 +190,32 @@ bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
 
 void PreviewWindow::setupPrinter()
 {
-    m_preview.choosePrinterAndPrint(
-        m_printer, [this](QPrinter &printer) { return m_printerDialog(this, printer); });
+    m_preview.choosePrinterAndPrint(m_printer, askPrinterAgain());
+    notePrinted();
+}
+
+output::ReportPreview::PrinterDialog PreviewWindow::askPrinterAgain()
+{
+    return [this](QPrinter &printer) { return m_printerDialog(this, printer); };
+}
+
+void PreviewWindow::notePrinted()
+{
+    const QString &notice = m_preview.printNotice();
+    if (notice.isEmpty())
+        return;
+    showStatus(notice);
+    userInterface().statusMessage(notice, 0);
+}
+
+QString PreviewWindow::statusText() const
+{
+    return m_status->text();
+}
+
+void PreviewWindow::showStatus(const QString &text)
+{
+    m_status->setText(text);
 }
 
 void PreviewWindow::firstPage()
@@ -247,15 +277,17 @@ void PreviewWindow::savePdf()
 
 void PreviewWindow::printPage()
 {
-    m_preview.printPageOnView(m_printer);
+    m_preview.printPageOnView(m_printer, askPrinterAgain());
+    notePrinted();
 }
 
 void PreviewWindow::printAll()
 {
     // The preview shows the busy pointer itself while it prints.
     m_cmdPrint->setEnabled(false);
-    m_preview.printAll(m_printer);
+    m_preview.printAll(m_printer, askPrinterAgain());
     m_cmdPrint->setEnabled(true);
+    notePrinted();
 }
 
 } // namespace rzt::ui

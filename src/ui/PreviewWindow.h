@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -61,6 +62,9 @@ public:
     void refresh();
 
     PageView *pageView() const { return m_pageView; }
+    // The window's own status: where the last print went, a search that
+    // found nothing.
+    QString statusText() const;
     QWidget *owner() const { return m_owner; }
 
 public Q_SLOTS:
@@ -89,6 +93,10 @@ private:
     // else an empty text (nothing is to be written).
     QString chosenExportPath(const output::SaveDialogRequest &request);
     void keepAboveOwner();
+    output::ReportPreview::PrinterDialog askPrinterAgain();
+    // Says where the last print went, in the window and on the status line.
+    void notePrinted();
+    void showStatus(const QString &text);
 
     QPointer<QWidget> m_owner;
     output::ReportPreview m_preview;
@@ -102,6 +110,7 @@ private:
     QPushButton *m_cmdSaveDoc = nullptr;
     QPushButton *m_cmdSavePDF = nullptr;
     QPushButton *m_cmdPrint = nullptr;
+    QLabel *m_status = nullptr;
 };
 
 } // namespace rzt::ui

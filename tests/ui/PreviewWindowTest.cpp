@@ -118,6 +118,9 @@ private Q_SLOTS:
     void setupPrinter();
     void printButtons_data();
     void printButtons();
+    void filePrinterIsNeverReusedSilently();
+    void withoutPrinterTheBoxPointsToPdf_data();
+    void withoutPrinterTheBoxPointsToPdf();
     void closingHides_data();
     void closingHides();
     void printWindowShowsMaximisedAndModal();
@@ -266,23 +269,125 @@ void PreviewWindowTest::printButtons()
 
     frmPrint window;
     writeReport(window.preview(), 3);
+    window.preview().fvPeriod = QStringLiteral("95/03/01 - 95/03/31");
     window.preview().PageOnView = 2;
     const QString output = path(QStringLiteral("print-%1.pdf").arg(button));
+    // A file printer chosen before: the button asks again.
     window.printer().setOutputFormat(QPrinter::PdfFormat);
-    window.printer().setOutputFileName(output);
+    window.printer().setOutputFileName(path(QStringLiteral("chosen-before.pdf")));
+    int asked = 0;
+    window.setPrinterDialog([&](QWidget *, QPrinter &printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(output);
+        return true;
+    });
+    window.show();
 
     QPushButton *pressed = findButton(window, button.toLatin1().constData());
-    pressed->click();
+    QTest::mouseClick(pressed, Qt::LeftButton);
 
+    QCOMPARE(asked, 1);
     QCOMPARE(pdfPages(output), printed);
     const QString text = pdfText(output);
     for (const QString &pageText : pageTexts)
         QVERIFY2(text.contains(pageText), qPrintable(text));
     if (printed == 1)
         QVERIFY(!text.contains(QStringLiteral("第1頁")));
+    // The job carries the report's title and period (a PDF's title).
+    QCOMPARE(window.printer().docName(), Title + QStringLiteral(" 95/03/01 - 95/03/31"));
+    QVERIFY2(runTool(QStringLiteral("pdfinfo"), {output})
+                 .contains(QStringLiteral("區間營收彙總表 95/03/01 - 95/03/31")),
+             "job name as the PDF's title");
+    // Where it went: in the window, and on the status line without a beep.
+    const QString notice = QStringLiteral("已列印 %1 頁至檔案 %2").arg(printed).arg(output);
+    QCOMPARE(window.statusText(), notice);
+    QCOMPARE(m_ui->statusMessages, QStringList {notice});
+    QCOMPARE(m_ui->beeps, 0);
     QVERIFY(pressed->isEnabled());
     QVERIFY(window.cursor().shape() != Qt::WaitCursor);
     QVERIFY(m_ui->boxes.empty());
+}
+
+void PreviewWindowTest::filePrinterIsNeverReusedSilently()
+{
+    frmPrint window;
+    writeReport(window.preview(), 3);
+    window.preview().PageOnView = 3;
+    const QString first = path(QStringLiteral("reuse-first.pdf"));
+    const QString second = path(QStringLiteral("reuse-second.pdf"));
+    QStringList answers {first, QString(), QString(), second};
+    int asked = 0;
+    window.setPrinterDialog([&](QWidget *, QPrinter &printer) {
+        ++asked;
+        const QString answer = answers.takeFirst();
+        if (answer.isEmpty())
+            return false; // cancelled
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(answer);
+        return true;
+    });
+    window.show();
+
+    QTest::mouseClick(findButton(window, "cmdSetupPrinter"), Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    QCOMPARE(pdfPages(first), 3);
+    const QByteArray before = test::readAll(first);
+
+    // 列印 and 列印本頁 ask again; cancelled, they leave the file alone.
+    QTest::mouseClick(findButton(window, "cmdPrint"), Qt::LeftButton);
+    QTest::mouseClick(findButton(window, "cmdPrintPage"), Qt::LeftButton);
+    QCOMPARE(asked, 3);
+    QCOMPARE(test::readAll(first), before);
+
+    QTest::mouseClick(findButton(window, "cmdPrintPage"), Qt::LeftButton);
+    QCOMPARE(asked, 4);
+    QCOMPARE(pdfPages(second), 1);
+    QVERIFY(pdfText(second).contains(QStringLiteral("第3頁")));
+    QCOMPARE(test::readAll(first), before);
+    QCOMPARE(window.statusText(), QStringLiteral("已列印 1 頁至檔案 ") + second);
+    QVERIFY(m_ui->boxes.empty());
+}
+
+void PreviewWindowTest::withoutPrinterTheBoxPointsToPdf_data()
+{
+    QTest::addColumn<bool>("native");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("no printer, 列印") << true << QStringLiteral("cmdPrint");
+    QTest::newRow("no printer, 列印本頁") << true << QStringLiteral("cmdPrintPage");
+    QTest::newRow("PDF output without a file") << false << QStringLiteral("cmdPrint");
+}
+
+void PreviewWindowTest::withoutPrinterTheBoxPointsToPdf()
+{
+    QFETCH(bool, native);
+    QFETCH(QString, button);
+
+    frmPrint window;
+    writeReport(window.preview(), 2);
+    int asked = 0;
+    window.setPrinterDialog([&](QWidget *, QPrinter &) { return ++asked, false; });
+    // What a machine without a printer gives: a system printer without a
+    // name, or (without printing support) PDF output without a file.
+    QPrinter &printer = window.printer();
+    printer.setOutputFormat(native ? QPrinter::NativeFormat : QPrinter::PdfFormat);
+    printer.setOutputFileName(QString());
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        printer.setPrinterName(QString());
+    window.show();
+
+    QTest::mouseClick(findButton(window, button.toLatin1().constData()), Qt::LeftButton);
+
+    QCOMPARE(asked, 0);
+    QCOMPARE(m_ui->boxes.size(), size_t(1));
+    const QString text = m_ui->boxes[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("這台電腦沒有設定印表機")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("「存檔PDF」")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("(") + button + QStringLiteral("_Click)")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("cannot be opened")));
+    QVERIFY(window.statusText().isEmpty());
+    QVERIFY(findButton(window, "cmdPrint")->isEnabled());
 }
 
 void PreviewWindowTest::closingHides_data()
