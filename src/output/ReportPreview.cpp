@@ -107,6 +107,7 @@ void ReportPreview::setDefaultPage()
     ZoomPercent = 80;
     pageMarginTwips = 6000;
     ViewMode = 3;
+    fitWholePage = false;
 }
 
 void ReportPreview::ResetPage(std::optional<int> exportColumns)

@@ -81,6 +81,8 @@ public:
     int PageOnView = 1; // from 1
     double ZoomPercent = 80;
     int ViewMode = 3; // 3 or 0
+    // With ViewMode 3: the whole page in the window instead of ZoomPercent.
+    bool fitWholePage = false;
     // Display switches and preview values the set-up gives the window: the
     // first switch shows the page navigation bar of the preview area, the
     // second the page's shadow; the values are the widths in twips of the

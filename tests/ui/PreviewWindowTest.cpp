@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "output/DocumentPage.h"
 #include "output/ReportPreview.h"
 #include "shell/GlobalSettings.h"
 #include "ui/PageView.h"
@@ -8,6 +9,10 @@
 #include "ui/frmVSPBlank.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWheelEvent>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -131,6 +136,9 @@ private Q_SLOTS:
     void xlsButtonWritesWorkbook();
     void pdfButton();
     void barDoubleClickSwitchesViewMode();
+    void zoomKeys();
+    void pagingKeysAndGoToPage();
+    void searchShowsThePageOfTheNextHit();
     void blankWindowsAreIndependent();
     void usableWhileTheOwnerIsDisabled_data();
     void usableWhileTheOwnerIsDisabled();
@@ -703,6 +711,156 @@ void PreviewWindowTest::presenterShowsReportModalAndBlankModeless()
     QCOMPARE(&shown->preview(), &second);
     QVERIFY(!shown->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+namespace {
+
+template<typename Widget>
+Widget *findControl(const QWidget &window, const char *name)
+{
+    auto *found = window.findChild<Widget *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Types text into widget as an input method hands over Chinese text: key
+// events that carry the text.
+void typeText(QWidget *widget, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+QString pageLabel(const PreviewWindow &window)
+{
+    return findControl<QLabel>(window, "lblPage")->text();
+}
+
+} // namespace
+
+void PreviewWindowTest::zoomKeys()
+{
+    frmVSPBlank window;
+    writeReport(window.preview(), 2);
+    window.showModeless();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *zoom = findControl<QComboBox>(window, "cboZoom");
+    QCOMPARE(window.pageView()->zoomShown(), 80.0);
+    QCOMPARE(zoom->currentText(), QStringLiteral("80%"));
+    const int width80 = window.pageView()->pageImage().width();
+
+    QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(window.pageView()->zoomShown(), 100.0);
+    QVERIFY(window.pageView()->pageImage().width() > width80);
+    QCOMPARE(zoom->currentText(), QStringLiteral("100%"));
+    QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(window.pageView()->zoomShown(), 75.0);
+
+    // Ctrl and the wheel over the page.
+    QWidget *viewport = window.pageView()->viewport();
+    const QPoint at = viewport->rect().center();
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QCOMPARE(window.pageView()->zoomShown(), 80.0);
+
+    // The zoom box: the whole page fits the view.
+    zoom->setFocus();
+    const int wholePage = zoom->findText(QStringLiteral("整頁"));
+    while (zoom->currentIndex() > wholePage)
+        QTest::keyClick(zoom, Qt::Key_Up);
+    QCOMPARE(zoom->currentText(), QStringLiteral("整頁"));
+    const QSize page = window.pageView()->pageImage().deviceIndependentSize().toSize();
+    const QSize room = window.pageView()->viewport()->size();
+    QVERIFY2(page.height() <= room.height() && page.width() <= room.width(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(page.width()).arg(page.height())
+                            .arg(room.width()).arg(room.height())));
+    QVERIFY(window.preview().fitWholePage);
+}
+
+void PreviewWindowTest::pagingKeysAndGoToPage()
+{
+    frmVSPBlank window;
+    writeReport(window.preview(), 5);
+    window.showModeless();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(pageLabel(window), QStringLiteral("1 / 5"));
+
+    const struct
+    {
+        Qt::Key key;
+        int page;
+    } steps[] = {{Qt::Key_PageUp, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3},
+                 {Qt::Key_End, 5},    {Qt::Key_PageDown, 5}, {Qt::Key_PageUp, 4},
+                 {Qt::Key_Home, 1}};
+    for (const auto &step : steps) {
+        QTest::keyClick(window.pageView(), step.key);
+        QCOMPARE(window.preview().PageOnView, step.page);
+        QCOMPARE(window.pageView()->page(), step.page);
+        QCOMPARE(pageLabel(window), QStringLiteral("%1 / 5").arg(step.page));
+    }
+
+    auto *goTo = findControl<QLineEdit>(window, "txtGoToPage");
+    for (const auto &[typed, page] : {std::pair {"4", 4}, std::pair {"99", 5}}) {
+        goTo->setFocus();
+        QTest::keyClicks(goTo, QLatin1String(typed));
+        QTest::keyClick(goTo, Qt::Key_Return);
+        QCOMPARE(window.pageView()->page(), page);
+        QCOMPARE(pageLabel(window), QStringLiteral("%1 / 5").arg(page));
+    }
+    QVERIFY(window.isVisible());
+    QVERIFY(m_ui->boxes.empty());
+}
+
+void PreviewWindowTest::searchShowsThePageOfTheNextHit()
+{
+    frmVSPBlank window;
+    writeReport(window.preview(), 4);
+    window.showModeless();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *find = findControl<QLineEdit>(window, "txtFind");
+
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(find->hasFocus());
+    typeText(find, QStringLiteral("第3頁"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(window.pageView()->page(), 3);
+    QCOMPARE(pageLabel(window), QStringLiteral("3 / 4"));
+    // The hit is marked over the text that holds it.
+    QCOMPARE(window.pageView()->marks().size(), size_t(1));
+    QCOMPARE(window.pageView()->currentMark(), 0);
+    const QRect mark = window.pageView()->marks()[0];
+    const output::DocumentPage &page = window.preview().document().page(2);
+    const auto text = std::find_if(page.ops.begin(), page.ops.end(), [](const output::DrawOp &op) {
+        return op.text == QStringLiteral("第3頁");
+    });
+    QVERIFY(text != page.ops.end());
+    QVERIFY(mark.width() > 0);
+    QVERIFY(text->rect.adjusted(-2, -2, 2, 2).contains(mark));
+
+    // "頁" is on every page: F3 goes on from the page on view, around the end.
+    find->selectAll();
+    typeText(find, QStringLiteral("頁"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(window.pageView()->page(), 3);
+    QTest::keyClick(&window, Qt::Key_F3);
+    QCOMPARE(window.pageView()->page(), 4);
+    QTest::keyClick(&window, Qt::Key_F3);
+    QCOMPARE(window.pageView()->page(), 1);
+    QTest::keyClick(&window, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(window.pageView()->page(), 4);
+
+    find->selectAll();
+    typeText(find, QStringLiteral("營業稅"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(window.pageView()->page(), 4);
+    QVERIFY(window.pageView()->marks().empty());
+    QCOMPARE(window.statusText(), QStringLiteral("找不到「營業稅」"));
 }
 
 QTEST_MAIN(PreviewWindowTest)
