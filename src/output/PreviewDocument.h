@@ -87,6 +87,12 @@ public:
     int PageWidthTwips() const;
     int PagesTotal() const { return static_cast<int>(m_pages.size()); }
 
+    // The width of text on one line in the current font face, size and
+    // boldness, in twips: what a table column needs for it besides the
+    // cell padding (LayoutValueA). Throws Failure as the writing operations
+    // do when the font cannot be had.
+    double TextWidth(const QString &text);
+
     // --- Operations --------------------------------------------------------
 
     // Discards all pages and begins page 1 with CursorY at the top margin.
