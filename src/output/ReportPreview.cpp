@@ -18,6 +18,9 @@ namespace rzt::output {
 namespace {
 
 constexpr int ExportColumnsWithoutCount = 100;
+// Where the title of a list page stands: above the 500 twips of the
+// invoice list's top margin.
+constexpr int ListTitleTop = 100;
 
 void askErrMsg(const QString &label, const Failure &failure)
 {
@@ -41,6 +44,8 @@ ReportPreview::ReportPreview(Kind kind)
     m_exportGrid.setRowCount(0);
     if (m_kind == Kind::Report)
         m_document.setEndDocumentHandler([this] { stampPages(); });
+    else
+        m_document.setEndDocumentHandler([this] { stampListPages(); });
 }
 
 ReportPreview::~ReportPreview()
@@ -208,6 +213,33 @@ void ReportPreview::stampPages()
                 doc.PictureBottom = 500 + twipsOf(m_logo.height(), m_logo.dotsPerMeterY());
                 doc.PlacePicture(m_logo);
 
+                doc.OverlayDone();
+            }
+        },
+        [&] { doc.OverlayDone(); });
+}
+
+void ReportPreview::stampListPages()
+{
+    PreviewDocument &doc = m_document;
+    trap(
+        label("vsp_EndDoc"), ShowErrMsg,
+        [&] {
+            const int pages = doc.PagesTotal();
+            for (int page = 1; page <= pages; ++page) {
+                doc.OverlayPage(page);
+                // The title in the band above the list's top margin, the
+                // page number under its last row.
+                doc.FontPoints = 12;
+                doc.BoldText = true;
+                doc.TextAlignment = 7;
+                doc.CursorY = ListTitleTop;
+                doc.WriteText(fvHeader);
+                doc.FontPoints = 8;
+                doc.BoldText = false;
+                doc.TextAlignment = 8;
+                doc.CursorY = doc.PageHeightTwips() - doc.BottomMargin + 150;
+                doc.WriteText(QStringLiteral("頁次:%1/%2").arg(page).arg(pages));
                 doc.OverlayDone();
             }
         },

@@ -28,8 +28,8 @@ namespace rzt::output {
 // Two kinds: Report is frmPrint, shared by every report but the invoice
 // list, which stamps customer name, title, print time, program id, page
 // number and logo on every page when its document is finished. Blank is
-// frmVSPBlank, one per run of the invoice list, which stamps nothing and
-// resets to the separators "|;" and the Ming face.
+// frmVSPBlank, one per run of the invoice list, which stamps only the title
+// and the page number and resets to the separators "|;" and the Ming face.
 //
 // Every member follows the failure rule with its own label and writer; none
 // throws.
@@ -142,6 +142,9 @@ private:
     // The page set-up every report starts from.
     void setDefaultPage();
     void stampPages();
+    // The second preview's pages: the title at the top, the page number
+    // ("頁次:2/5") at the bottom.
+    void stampListPages();
     // The work of the two print buttons: pages first to last (0 and 0 for
     // all) on printer, under label.
     void printRange(const QString &label, QPrinter &printer, int first, int last,
