@@ -363,7 +363,7 @@ void PreviewWindow::find(int direction)
     } else {
         m_hit = (m_hit + direction + count) % count;
     }
-    showStatus(QStringLiteral("%1 / %2").arg(m_hit + 1).arg(count));
+    showStatus(QStringLiteral("找到 %1/%2").arg(m_hit + 1).arg(count));
     m_preview.PageOnView = m_hits[static_cast<size_t>(m_hit)].page + 1;
     refresh();
 }
