@@ -245,6 +245,11 @@ int PreviewDocument::horizontalAlignment() const
 
 // --- Fonts ------------------------------------------------------------------
 
+double PreviewDocument::TextWidth(const QString &text)
+{
+    return m_fontBook.textWidth(currentFont(), text);
+}
+
 int PreviewDocument::currentFont()
 {
     return m_fontBook.fontIndex(mapFontFace(FontFace), FontPoints, BoldText);

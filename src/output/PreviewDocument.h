@@ -52,6 +52,8 @@ public:
     // A4 in twips (595 × 842 points).
     static constexpr int PaperWidth = 11900;
     static constexpr int PaperHeight = 16840;
+    // The margins of a new document.
+    static constexpr int InitialMargin = 1440;
 
     PreviewDocument();
     ~PreviewDocument();
@@ -60,10 +62,10 @@ public:
     // --- Settings --------------------------------------------------------
 
     int PageOrientation = 0; // 0 portrait, 1 landscape; applies to pages begun later
-    int LeftMargin = 1440;
-    int TopMargin = 1440;
-    int RightMargin = 1440;
-    int BottomMargin = 1440;
+    int LeftMargin = InitialMargin;
+    int TopMargin = InitialMargin;
+    int RightMargin = InitialMargin;
+    int BottomMargin = InitialMargin;
     int CursorX = 0;
     int CursorY = 0;
     QString FontFace = QStringLiteral("新細明體");
@@ -84,6 +86,12 @@ public:
     int PageHeightTwips() const;
     int PageWidthTwips() const;
     int PagesTotal() const { return static_cast<int>(m_pages.size()); }
+
+    // The width of text on one line in the current font face, size and
+    // boldness, in twips: what a table column needs for it besides the
+    // cell padding (LayoutValueA). Throws Failure as the writing operations
+    // do when the font cannot be had.
+    double TextWidth(const QString &text);
 
     // --- Operations --------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "shell/UserInterface.h"
 
 #include <QFileInfo>
+#include <QPrinter>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,9 @@ namespace rzt::output {
 namespace {
 
 constexpr int ExportColumnsWithoutCount = 100;
+// Where the title of a list page stands: above the 500 twips of the
+// invoice list's top margin.
+constexpr int ListTitleTop = 100;
 
 void askErrMsg(const QString &label, const Failure &failure)
 {
@@ -40,6 +44,8 @@ ReportPreview::ReportPreview(Kind kind)
     m_exportGrid.setRowCount(0);
     if (m_kind == Kind::Report)
         m_document.setEndDocumentHandler([this] { stampPages(); });
+    else
+        m_document.setEndDocumentHandler([this] { stampListPages(); });
 }
 
 ReportPreview::~ReportPreview()
@@ -106,6 +112,7 @@ void ReportPreview::setDefaultPage()
     ZoomPercent = 80;
     pageMarginTwips = 6000;
     ViewMode = 3;
+    fitWholePage = false;
 }
 
 void ReportPreview::ResetPage(std::optional<int> exportColumns)
@@ -114,6 +121,12 @@ void ReportPreview::ResetPage(std::optional<int> exportColumns)
     const bool report = m_kind == Kind::Report;
     trap(label("ResetPage"), LogErrMsg, [&] {
         setDefaultPage();
+        // Every run starts from the page of a new window: a report that
+        // sets no orientation or side margins of its own (E, G) must not
+        // take those of the report run before it.
+        m_document.PageOrientation = 0;
+        m_document.LeftMargin = PreviewDocument::InitialMargin;
+        m_document.RightMargin = PreviewDocument::InitialMargin;
         m_document.BoldText = false;
         if (report)
             pageGapTwips = 3000;
@@ -206,6 +219,33 @@ void ReportPreview::stampPages()
         [&] { doc.OverlayDone(); });
 }
 
+void ReportPreview::stampListPages()
+{
+    PreviewDocument &doc = m_document;
+    trap(
+        label("vsp_EndDoc"), ShowErrMsg,
+        [&] {
+            const int pages = doc.PagesTotal();
+            for (int page = 1; page <= pages; ++page) {
+                doc.OverlayPage(page);
+                // The title in the band above the list's top margin, the
+                // page number under its last row.
+                doc.FontPoints = 12;
+                doc.BoldText = true;
+                doc.TextAlignment = 7;
+                doc.CursorY = ListTitleTop;
+                doc.WriteText(fvHeader);
+                doc.FontPoints = 8;
+                doc.BoldText = false;
+                doc.TextAlignment = 8;
+                doc.CursorY = doc.PageHeightTwips() - doc.BottomMargin + 150;
+                doc.WriteText(QStringLiteral("頁次:%1/%2").arg(page).arg(pages));
+                doc.OverlayDone();
+            }
+        },
+        [&] { doc.OverlayDone(); });
+}
+
 // --- Buttons ---------------------------------------------------------------
 
 void ReportPreview::firstPage()
@@ -240,29 +280,83 @@ void ReportPreview::toggleViewMode()
     ViewMode = ViewMode != 0 ? 0 : 3;
 }
 
-void ReportPreview::printAll(QPrinter &printer)
+QString ReportPreview::printJobName() const
+{
+    const QString title = fvHeader.trimmed();
+    const QString period = fvPeriod.trimmed();
+    if (period.isEmpty())
+        return title;
+    return title.isEmpty() ? period : title + u' ' + period;
+}
+
+bool ReportPreview::isFilePrinter(const QPrinter &printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat;
+}
+
+void ReportPreview::printOn(QPrinter &printer, int first, int last)
+{
+    printer.setDocName(printJobName());
+    PageRenderer::printPages(m_document, printer, first, last);
+    const int pages = first > 0 ? std::min(last, m_document.PagesTotal()) - first + 1
+                                : m_document.PagesTotal();
+    m_printNotice = isFilePrinter(printer)
+        ? QStringLiteral("已列印 %1 頁至檔案 %2").arg(pages).arg(printer.outputFileName())
+        : QStringLiteral("已列印 %1 頁至印表機 %2").arg(pages).arg(printer.printerName());
+}
+
+void ReportPreview::printRange(const QString &label, QPrinter &printer, int first, int last,
+                               const PrinterDialog &askAgain)
+{
+    m_printNotice.clear();
+    if (m_document.PagesTotal() == 0)
+        return;
+    const bool noPrinter = isFilePrinter(printer) ? printer.outputFileName().isEmpty()
+                                                  : printer.printerName().isEmpty();
+    if (noPrinter) {
+        // Not a fault of the program: the clerk is told what to do instead.
+        const QString sentence = QStringLiteral(
+            "這台電腦沒有設定印表機，所以無法列印。請按「存檔PDF」把報表存成PDF檔，"
+            "或請系統管理員設定印表機。");
+        LogErrMsg(label, Failure(FailureCode::FileAccess, QStringLiteral("No printer is set up")));
+        skip([&] {
+            userInterface().messageBox(sentence + QStringLiteral("\n\n(") + label + u')',
+                                       QString(), MessageIcon::Warning, MessageButtons::Ok);
+        });
+        return;
+    }
+    // A file printer would silently write over the file chosen before.
+    if (isFilePrinter(printer) && !(askAgain && askAgain(printer)))
+        return;
+    printOn(printer, first, last);
+}
+
+void ReportPreview::printAll(QPrinter &printer, const PrinterDialog &askAgain)
 {
     userInterface().setBusyPointer(true);
     trap(
         QStringLiteral("cmdPrint_Click"), askErrMsg,
-        [&] { PageRenderer::printPages(m_document, printer); },
+        [&] { printRange(QStringLiteral("cmdPrint_Click"), printer, 0, 0, askAgain); },
         [&] { userInterface().setBusyPointer(false); });
 }
 
-void ReportPreview::printPageOnView(QPrinter &printer)
+void ReportPreview::printPageOnView(QPrinter &printer, const PrinterDialog &askAgain)
 {
-    trap(QStringLiteral("cmdPrintPage_Click"), ShowErrMsg,
-         [&] { PageRenderer::printPages(m_document, printer, PageOnView, PageOnView); });
+    trap(QStringLiteral("cmdPrintPage_Click"), ShowErrMsg, [&] {
+        printRange(QStringLiteral("cmdPrintPage_Click"), printer, PageOnView, PageOnView,
+                   askAgain);
+    });
 }
 
 void ReportPreview::choosePrinterAndPrint(QPrinter &printer,
-                                          const std::function<bool(QPrinter &)> &askPrinterSettings)
+                                          const PrinterDialog &askPrinterSettings)
 {
+    m_printNotice.clear();
     trap(QStringLiteral("cmdSetupPrinter_Click"), ShowErrMsg, [&] {
         if (m_document.PagesTotal() == 0)
             return;
         if (askPrinterSettings && askPrinterSettings(printer))
-            PageRenderer::printPages(m_document, printer);
+            printOn(printer, 0, 0);
     });
 }
 

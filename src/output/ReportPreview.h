@@ -28,8 +28,8 @@ namespace rzt::output {
 // Two kinds: Report is frmPrint, shared by every report but the invoice
 // list, which stamps customer name, title, print time, program id, page
 // number and logo on every page when its document is finished. Blank is
-// frmVSPBlank, one per run of the invoice list, which stamps nothing and
-// resets to the separators "|;" and the Ming face.
+// frmVSPBlank, one per run of the invoice list, which stamps only the title
+// and the page number and resets to the separators "|;" and the Ming face.
 //
 // Every member follows the failure rule with its own label and writer; none
 // throws.
@@ -56,8 +56,10 @@ public:
     void load();
     // Restores the default page set-up and empties the export grid. With a
     // column count the grid gets that many columns and the export buttons
-    // show; without one it gets 100 columns and they are hidden. Keeps the
-    // orientation and the left and right margins, and the pages.
+    // show; without one it gets 100 columns and they are hidden. The
+    // orientation and the left and right margins go back to those of a new
+    // window (portrait, 1440 twips), so that no report inherits the page of
+    // the one before; the pages stay until BeginDocument.
     void ResetPage(std::optional<int> exportColumns = std::nullopt);
     // Appends line to the export grid, split at the document's current
     // column separator, after dropping one row separator at its end.
@@ -65,7 +67,7 @@ public:
 
     QString fvHeader; // report title: page title and export file name
     QString fvProgID; // program id of the page footer
-    // The period the document covers, as export file names show it
+    // The period the document covers, as export file names and print job names show it
     // ("115/11", "95"); set by the report after fvHeader, "" for none.
     QString fvPeriod;
 
@@ -79,6 +81,8 @@ public:
     int PageOnView = 1; // from 1
     double ZoomPercent = 80;
     int ViewMode = 3; // 3 or 0
+    // With ViewMode 3: the whole page in the window instead of ZoomPercent.
+    bool fitWholePage = false;
     // Display switches and preview values the set-up gives the window: the
     // first switch shows the page navigation bar of the preview area, the
     // second the page's shadow; the values are the widths in twips of the
@@ -101,15 +105,30 @@ public:
     // to 3.
     void toggleViewMode();
 
-    // Prints the whole document, with the busy pointer on meanwhile.
-    void printAll(QPrinter &printer);
-    // Prints the page on view.
-    void printPageOnView(QPrinter &printer);
+    // Asks the user to choose and set up a printer (the printer dialog);
+    // answers true when confirmed.
+    using PrinterDialog = std::function<bool(QPrinter &)>;
+
+    // Prints the whole document, with the busy pointer on meanwhile. A
+    // file printer (PDF output) is never used again without asking: the
+    // printer dialog comes up again, and nothing is printed unless it is
+    // confirmed. Without a printer set up a box says so and points to
+    // "存檔PDF".
+    void printAll(QPrinter &printer, const PrinterDialog &askAgain = {});
+    // Prints the page on view, likewise.
+    void printPageOnView(QPrinter &printer, const PrinterDialog &askAgain = {});
     // With pages in the document: asks for a printer through
     // askPrinterSettings (the printer dialog) and, when confirmed, prints
     // the whole document on it. Without pages nothing happens.
-    void choosePrinterAndPrint(QPrinter &printer,
-                               const std::function<bool(QPrinter &)> &askPrinterSettings);
+    void choosePrinterAndPrint(QPrinter &printer, const PrinterDialog &askPrinterSettings);
+
+    // The name of the print jobs: the title and the period, when known.
+    QString printJobName() const;
+    // Where the last print went ("已列印 3 頁至印表機 Office" or "已列印 1 頁至檔案
+    // /home/a/b.pdf"), "" when the last attempt printed nothing.
+    const QString &printNotice() const { return m_printNotice; }
+    // Whether printer writes a file instead of going to a printer.
+    static bool isFilePrinter(const QPrinter &printer);
 
     // The document as a PDF file titled fvHeader; the file is replaced only
     // once complete (by the set, when one is given). Throws Failure.
@@ -123,6 +142,16 @@ private:
     // The page set-up every report starts from.
     void setDefaultPage();
     void stampPages();
+    // The second preview's pages: the title at the top, the page number
+    // ("頁次:2/5") at the bottom.
+    void stampListPages();
+    // The work of the two print buttons: pages first to last (0 and 0 for
+    // all) on printer, under label.
+    void printRange(const QString &label, QPrinter &printer, int first, int last,
+                    const PrinterDialog &askAgain);
+    // Prints pages first to last on a printer ready for it and notes where
+    // they went.
+    void printOn(QPrinter &printer, int first, int last);
 
     Kind m_kind;
     bool m_loaded = false;
@@ -131,6 +160,7 @@ private:
     bool m_exportButtonsVisible = false;
     QImage m_logo;
     std::function<QDateTime()> m_clock;
+    QString m_printNotice;
 };
 
 } // namespace rzt::output

@@ -3,6 +3,7 @@
 
 #include "dates/DateForms.h"
 #include "db/Dialect.h"
+#include "output/ReportPreview.h"
 #include "shell/Failure.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Grid.h"

@@ -14,6 +14,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,9 @@ namespace {
 
 constexpr int kShiftColumns = 3;
 const QString kPrintedNumber = QStringLiteral("#,##0");
+// The smallest size the table is set in to fit the paper; a table that does
+// not fit even then is centred on the paper.
+constexpr double kSmallestTablePoints = 5;
 
 // The print width in twips of a position: 0 is the store (left-aligned);
 // the narrow columns are those of the service charge, discounts, tax,
@@ -225,33 +230,13 @@ RunOutcome printRevenueSummary(Session &session, ReportCriteria &criteria)
             + QStringLiteral(" - ") + criteria.txtDateE;
         run.writeHeading({heading});
 
-        // Each column takes the width of its own title: the department
-        // columns are as wide as the ordinary amounts. A table wider than
-        // the paper is narrowed to fit, so that no figure is cut off.
-        std::vector<int> widths;
-        int tableWidth = 0;
-        for (int column = 0; column < columns; ++column) {
-            const int position = column == 0  ? 0
-                : column <= departmentColumns ? 1
-                                              : column - departmentColumns;
-            widths.push_back(columnWidth(position));
-            tableWidth += widths.back();
-        }
-        const output::PreviewDocument &page = run.document();
-        const int printable = page.PageWidthTwips() - page.LeftMargin - page.RightMargin;
-        QStringList formats;
-        for (int column = 0; column < columns; ++column) {
-            int width = widths[static_cast<size_t>(column)];
-            if (tableWidth > printable)
-                width = static_cast<int>(qint64(width) * printable / tableWidth);
-            formats << (column == 0 ? QStringLiteral("<") : QStringLiteral(">"))
-                    + QString::number(width);
-        }
+        // The lines as printed: the titles, then each store and the totals
+        // with their figures formatted.
+        std::vector<QStringList> lines;
         QStringList titleCells;
         for (int column = 0; column < columns; ++column)
             titleCells << list.text(0, column);
-        run.beginTable(formats.join(u'|') + u';', titleCells.join(u'|') + u';', kTitleShade);
-
+        lines.push_back(titleCells);
         for (int row = 1; row < list.rowCount(); ++row) {
             QStringList cells {tableCell(list.text(row, 0), kFrameSeparators)};
             for (int column = 1; column < columns; ++column) {
@@ -259,7 +244,50 @@ RunOutcome printRevenueSummary(Session &session, ReportCriteria &criteria)
                 cells << (cell.isEmpty() ? cell
                                          : formatNumber(leadingNumber(cell), kPrintedNumber));
             }
-            run.addRow(cells.join(u'|') + u';', kTitleShade);
+            lines.push_back(cells);
+        }
+
+        // Each column takes the width of its position (the department
+        // columns that of an ordinary amount), or what its widest text
+        // needs. A table wider than the paper between the margins is set in
+        // a smaller font, all of it, with its widths in proportion: a figure
+        // is never drawn smaller than the others or cut at its column's
+        // edges.
+        output::PreviewDocument &page = run.document();
+        const int printable = page.PageWidthTwips() - page.LeftMargin - page.RightMargin;
+        const int padding = std::max(0, page.LayoutValueA);
+        const double basePoints = settings.tableFontPoints;
+        std::vector<int> widths;
+        double points = basePoints;
+        for (;; points -= 0.5) {
+            page.FontPoints = points;
+            widths.clear();
+            int tableWidth = 0;
+            for (int column = 0; column < columns; ++column) {
+                const int position = column == 0  ? 0
+                    : column <= departmentColumns ? 1
+                                                  : column - departmentColumns;
+                double widest = 0;
+                for (const QStringList &cells : lines)
+                    widest = std::max(widest, page.TextWidth(cells.value(column)));
+                const int width
+                    = std::max(static_cast<int>(columnWidth(position) * points / basePoints),
+                               static_cast<int>(std::ceil(widest)) + padding);
+                widths.push_back(width);
+                tableWidth += width;
+            }
+            if (tableWidth <= printable || points <= kSmallestTablePoints)
+                break;
+        }
+        run.settings().tableFontPoints = points;
+        QStringList formats;
+        for (int column = 0; column < columns; ++column)
+            formats << (column == 0 ? QStringLiteral("<") : QStringLiteral(">"))
+                    + QString::number(widths[static_cast<size_t>(column)]);
+        run.beginTable(formats.join(u'|') + u';', titleCells.join(u'|') + u';', kTitleShade);
+
+        for (size_t line = 1; line < lines.size(); ++line) {
+            run.addRow(lines[line].join(u'|') + u';', kTitleShade);
             session.ui().processEvents();
         }
 

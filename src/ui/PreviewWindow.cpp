@@ -3,21 +3,35 @@
 #include "shell/ErrorLog.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
+#include "shell/UserInterface.h"
 #include "ui/PageView.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QIntValidator>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace rzt::ui {
 
 namespace {
+
+// The zoom box's percentages, also the steps of Ctrl+plus and Ctrl+minus.
+constexpr std::array<int, 10> ZoomSteps {25, 50, 75, 80, 100, 125, 150, 200, 300, 400};
 
 QString askSaveFileName(QWidget *parent, const output::SaveDialogRequest &request)
 {
@@ -79,6 +93,7 @@ PreviewWindow::PreviewWindow(output::ReportPreview::Kind kind, QWidget *owner)
                                      QStringLiteral(">"));
     QPushButton *cmdLast = addPaging("cmdLast", QStyle::SP_MediaSkipForward,
                                      QStringLiteral("最後一頁"), QStringLiteral(">|"));
+    addViewControls(m_buttonBar);
     m_cmdSaveXLS = addButton("cmdSaveXLS", QStringLiteral("存檔XLS"), QString());
     m_cmdSaveDoc = addButton("cmdSaveDoc", QStringLiteral("存檔CSV"), QString());
     m_cmdSavePDF = addButton("cmdSavePDF", QStringLiteral("存檔PDF"), QString());
@@ -86,6 +101,10 @@ PreviewWindow::PreviewWindow(output::ReportPreview::Kind kind, QWidget *owner)
     m_cmdPrint = addButton("cmdPrint", QStringLiteral("&P 列印"), QString());
     QPushButton *cmdExit = addButton("cmdExit", QStringLiteral("離開"), QString());
     bar->addStretch();
+    // What the window last did: where a print went, a search without hits.
+    m_status = new QLabel(m_buttonBar);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    bar->addWidget(m_status);
 
     connect(cmdSetupPrinter, &QPushButton::clicked, this, &PreviewWindow::setupPrinter);
     connect(cmdFirst, &QPushButton::clicked, this, &PreviewWindow::firstPage);
@@ -110,6 +129,72 @@ PreviewWindow::PreviewWindow(output::ReportPreview::Kind kind, QWidget *owner)
 
     m_cmdSaveXLS->hide();
     m_cmdSaveDoc->hide();
+
+    connect(m_pageView, &PageView::zoomStepRequested, this, &PreviewWindow::zoomBy);
+    addShortcuts();
+}
+
+void PreviewWindow::addViewControls(QWidget *bar)
+{
+    m_goToPage = new QLineEdit(bar);
+    m_goToPage->setObjectName(QStringLiteral("txtGoToPage"));
+    m_goToPage->setToolTip(QStringLiteral("到第幾頁 (Enter)"));
+    m_goToPage->setPlaceholderText(QStringLiteral("頁"));
+    m_goToPage->setValidator(new QIntValidator(1, 999999, m_goToPage));
+    m_goToPage->setFixedWidth(m_goToPage->fontMetrics().horizontalAdvance(u'0') * 6 + 12);
+    m_goToPage->setAlignment(Qt::AlignRight);
+    connect(m_goToPage, &QLineEdit::returnPressed, this, [this] {
+        bool ok = false;
+        const int page = m_goToPage->text().toInt(&ok);
+        if (ok)
+            goToPage(page);
+    });
+    bar->layout()->addWidget(m_goToPage);
+
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setObjectName(QStringLiteral("lblPage"));
+    bar->layout()->addWidget(m_pageLabel);
+
+    m_zoom = new QComboBox(bar);
+    m_zoom->setObjectName(QStringLiteral("cboZoom"));
+    m_zoom->setToolTip(QStringLiteral("縮放 (Ctrl+ +/-, Ctrl+滾輪)"));
+    m_zoom->setFocusPolicy(Qt::ClickFocus);
+    m_zoom->addItem(QStringLiteral("頁寬"), -1);
+    m_zoom->addItem(QStringLiteral("整頁"), -2);
+    for (const int percent : ZoomSteps)
+        m_zoom->addItem(QStringLiteral("%1%").arg(percent), percent);
+    connect(m_zoom, &QComboBox::activated, this, &PreviewWindow::chooseZoom);
+    bar->layout()->addWidget(m_zoom);
+
+    m_find = new QLineEdit(bar);
+    m_find->setObjectName(QStringLiteral("txtFind"));
+    m_find->setPlaceholderText(QStringLiteral("尋找 (Ctrl+F)"));
+    m_find->setToolTip(QStringLiteral("尋找報表中的文字: Enter 或 F3 找下一個, Shift+F3 找上一個"));
+    m_find->setClearButtonEnabled(true);
+    m_find->setMinimumWidth(m_find->fontMetrics().horizontalAdvance(u'尋') * 8);
+    connect(m_find, &QLineEdit::returnPressed, this, &PreviewWindow::findNext);
+    bar->layout()->addWidget(m_find);
+}
+
+void PreviewWindow::addShortcuts()
+{
+    const auto add = [this](const QKeySequence &keys, auto slot) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    add(QKeySequence::ZoomIn, &PreviewWindow::zoomIn);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Equal), &PreviewWindow::zoomIn);
+    add(QKeySequence::ZoomOut, &PreviewWindow::zoomOut);
+    add(QKeySequence(Qt::Key_PageDown), &PreviewWindow::nextPage);
+    add(QKeySequence(Qt::Key_PageUp), &PreviewWindow::previousPage);
+    add(QKeySequence(Qt::Key_Home), &PreviewWindow::firstPage);
+    add(QKeySequence(Qt::Key_End), &PreviewWindow::lastPage);
+    add(QKeySequence(Qt::Key_F3), &PreviewWindow::findNext);
+    add(QKeySequence(Qt::SHIFT | Qt::Key_F3), &PreviewWindow::findPrevious);
+    add(QKeySequence::Find, [this] {
+        m_find->setFocus(Qt::ShortcutFocusReason);
+        m_find->selectAll();
+    });
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -149,8 +234,160 @@ void PreviewWindow::refresh()
     m_cmdSaveDoc->setVisible(exportable);
     const output::PreviewDocument &document = m_preview.document();
     m_cmdSavePDF->setEnabled(document.PagesTotal() > 0);
-    m_pageView->showPage(document, m_preview.PageOnView, m_preview.ZoomPercent,
-                         m_preview.ViewMode == 0, m_preview.pageShadowShown);
+    const PageView::Fit fit = m_preview.ViewMode == 0 ? PageView::Fit::Width
+        : m_preview.fitWholePage                      ? PageView::Fit::Page
+                                                      : PageView::Fit::None;
+    m_pageView->showPage(document, m_preview.PageOnView, m_preview.ZoomPercent, fit,
+                         m_preview.pageShadowShown);
+
+    const int pages = document.PagesTotal();
+    m_pageLabel->setText(QStringLiteral("%1 / %2").arg(m_pageView->page()).arg(pages));
+    m_goToPage->clear();
+    m_goToPage->setEnabled(pages > 1);
+    int entry = m_zoom->findData(fit == PageView::Fit::Width ? -1
+                                     : fit == PageView::Fit::Page
+                                     ? -2
+                                     : static_cast<int>(std::lround(m_preview.ZoomPercent)));
+    if (entry < 0) {
+        m_zoom->addItem(QStringLiteral("%1%").arg(std::lround(m_preview.ZoomPercent)),
+                        static_cast<int>(std::lround(m_preview.ZoomPercent)));
+        entry = m_zoom->count() - 1;
+    }
+    m_zoom->setCurrentIndex(entry);
+    markHits();
+}
+
+void PreviewWindow::zoomIn()
+{
+    zoomBy(1);
+}
+
+void PreviewWindow::zoomOut()
+{
+    zoomBy(-1);
+}
+
+void PreviewWindow::zoomBy(int steps)
+{
+    // From the zoom on screen, also when the page is fitted to the window.
+    const double shown = m_pageView->zoomShown() > 0 ? m_pageView->zoomShown() : m_preview.ZoomPercent;
+    int next = steps > 0 ? ZoomSteps.back() : ZoomSteps.front();
+    if (steps > 0) {
+        for (const int percent : ZoomSteps) {
+            if (percent > shown + 0.5) {
+                next = percent;
+                break;
+            }
+        }
+    } else {
+        for (auto it = ZoomSteps.rbegin(); it != ZoomSteps.rend(); ++it) {
+            if (*it < shown - 0.5) {
+                next = *it;
+                break;
+            }
+        }
+    }
+    m_preview.ViewMode = 3;
+    m_preview.fitWholePage = false;
+    m_preview.ZoomPercent = next;
+    refresh();
+}
+
+void PreviewWindow::chooseZoom(int index)
+{
+    const int value = m_zoom->itemData(index).toInt();
+    if (value == -1) {
+        m_preview.ViewMode = 0;
+    } else {
+        m_preview.ViewMode = 3;
+        m_preview.fitWholePage = value == -2;
+        if (value > 0)
+            m_preview.ZoomPercent = value;
+    }
+    refresh();
+}
+
+void PreviewWindow::goToPage(int page)
+{
+    const int pages = m_preview.document().PagesTotal();
+    if (pages == 0)
+        return;
+    m_preview.PageOnView = std::clamp(page, 1, pages);
+    refresh();
+}
+
+void PreviewWindow::findNext()
+{
+    find(1);
+}
+
+void PreviewWindow::findPrevious()
+{
+    find(-1);
+}
+
+void PreviewWindow::find(int direction)
+{
+    const QString needle = m_find->text().trimmed();
+    if (needle.isEmpty()) {
+        m_find->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    const output::PreviewDocument &document = m_preview.document();
+    // A new text, or a new document in the window: search it anew.
+    if (needle.compare(m_searched, Qt::CaseInsensitive) != 0 || m_searchedDocument != &document
+        || m_searchedPages != document.PagesTotal()) {
+        m_searched = needle;
+        m_searchedDocument = &document;
+        m_searchedPages = document.PagesTotal();
+        m_hits = output::searchText(document, needle);
+        m_hit = -1;
+    }
+    if (m_hits.empty()) {
+        showStatus(QStringLiteral("找不到「%1」").arg(needle));
+        QApplication::beep();
+        refresh();
+        return;
+    }
+    const int count = static_cast<int>(m_hits.size());
+    const int onView = m_preview.PageOnView - 1;
+    if (m_hit < 0 || m_hits[static_cast<size_t>(m_hit)].page != onView) {
+        // The first from the page on view on (or, backwards, before its end).
+        m_hit = direction > 0 ? 0 : count - 1;
+        for (int i = 0; i < count; ++i) {
+            const int at = direction > 0 ? i : count - 1 - i;
+            const int page = m_hits[static_cast<size_t>(at)].page;
+            if (direction > 0 ? page >= onView : page <= onView) {
+                m_hit = at;
+                break;
+            }
+        }
+    } else {
+        m_hit = (m_hit + direction + count) % count;
+    }
+    showStatus(QStringLiteral("找到 %1/%2").arg(m_hit + 1).arg(count));
+    m_preview.PageOnView = m_hits[static_cast<size_t>(m_hit)].page + 1;
+    refresh();
+}
+
+void PreviewWindow::markHits()
+{
+    // Marks only while they belong to the document shown.
+    const output::PreviewDocument &document = m_preview.document();
+    if (m_hits.empty() || m_searchedDocument != &document
+        || m_searchedPages != document.PagesTotal() || m_find->text().trimmed().isEmpty())
+        return;
+    std::vector<QRect> boxes;
+    int current = -1;
+    for (size_t i = 0; i < m_hits.size(); ++i) {
+        if (m_hits[i].page + 1 != m_pageView->page())
+            continue;
+        if (static_cast<int>(i) == m_hit)
+            current = static_cast<int>(boxes.size());
+        boxes.push_back(m_hits[i].rect);
+    }
+    if (!boxes.empty())
+        m_pageView->setMarks(std::move(boxes), current);
 }
 
 void PreviewWindow::keepAboveOwner()
@@ -186,8 +423,32 @@ bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
 
 void PreviewWindow::setupPrinter()
 {
-    m_preview.choosePrinterAndPrint(
-        m_printer, [this](QPrinter &printer) { return m_printerDialog(this, printer); });
+    m_preview.choosePrinterAndPrint(m_printer, askPrinterAgain());
+    notePrinted();
+}
+
+output::ReportPreview::PrinterDialog PreviewWindow::askPrinterAgain()
+{
+    return [this](QPrinter &printer) { return m_printerDialog(this, printer); };
+}
+
+void PreviewWindow::notePrinted()
+{
+    const QString &notice = m_preview.printNotice();
+    if (notice.isEmpty())
+        return;
+    showStatus(notice);
+    userInterface().statusMessage(notice, 0);
+}
+
+QString PreviewWindow::statusText() const
+{
+    return m_status->text();
+}
+
+void PreviewWindow::showStatus(const QString &text)
+{
+    m_status->setText(text);
 }
 
 void PreviewWindow::firstPage()
@@ -253,15 +514,17 @@ void PreviewWindow::savePdf()
 
 void PreviewWindow::printPage()
 {
-    m_preview.printPageOnView(m_printer);
+    m_preview.printPageOnView(m_printer, askPrinterAgain());
+    notePrinted();
 }
 
 void PreviewWindow::printAll()
 {
     // The preview shows the busy pointer itself while it prints.
     m_cmdPrint->setEnabled(false);
-    m_preview.printAll(m_printer);
+    m_preview.printAll(m_printer, askPrinterAgain());
     m_cmdPrint->setEnabled(true);
+    notePrinted();
 }
 
 } // namespace rzt::ui

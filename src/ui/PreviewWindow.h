@@ -7,8 +7,14 @@
 #include <QPointer>
 #include <QPrinter>
 
-#include <functional>
+#include "output/TextSearch.h"
 
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -61,6 +67,9 @@ public:
     void refresh();
 
     PageView *pageView() const { return m_pageView; }
+    // The window's own status: where the last print went, a search that
+    // found nothing.
+    QString statusText() const;
     QWidget *owner() const { return m_owner; }
 
 public Q_SLOTS:
@@ -74,6 +83,18 @@ public Q_SLOTS:
     void savePdf(); // "存檔PDF"
     void printPage(); // "列印本頁"
     void printAll(); // "&P 列印"
+
+    // Zoom: the next step of the percentages in or out (Ctrl+plus/minus,
+    // Ctrl and the mouse wheel), or an entry of the zoom box.
+    void zoomIn();
+    void zoomOut();
+    // The page typed in the go-to field, kept within the document.
+    void goToPage(int page);
+    // The next (previous) place where the find field's text occurs, from
+    // the page on view on: its page is shown and the place marked. Enter
+    // in the field and F3 (Shift+F3) go on; "找不到" when there is none.
+    void findNext();
+    void findPrevious();
 
 protected:
     // owner may be null: a window on its own, deleted by whoever made it.
@@ -89,6 +110,16 @@ private:
     // else an empty text (nothing is to be written).
     QString chosenExportPath(const output::SaveDialogRequest &request);
     void keepAboveOwner();
+    output::ReportPreview::PrinterDialog askPrinterAgain();
+    // Says where the last print went, in the window and on the status line.
+    void notePrinted();
+    void showStatus(const QString &text);
+    void addViewControls(QWidget *bar);
+    void addShortcuts();
+    void zoomBy(int steps);
+    void chooseZoom(int index);
+    void find(int direction);
+    void markHits();
 
     QPointer<QWidget> m_owner;
     output::ReportPreview m_preview;
@@ -102,6 +133,18 @@ private:
     QPushButton *m_cmdSaveDoc = nullptr;
     QPushButton *m_cmdSavePDF = nullptr;
     QPushButton *m_cmdPrint = nullptr;
+    QLabel *m_status = nullptr;
+    QLabel *m_pageLabel = nullptr; // "x / N"
+    QLineEdit *m_goToPage = nullptr;
+    QComboBox *m_zoom = nullptr;
+    QLineEdit *m_find = nullptr;
+
+    // The hits of the text last searched for, and the one shown (-1 none).
+    QString m_searched;
+    const output::PreviewDocument *m_searchedDocument = nullptr;
+    int m_searchedPages = -1;
+    std::vector<output::TextHit> m_hits;
+    int m_hit = -1;
 };
 
 } // namespace rzt::ui

@@ -96,9 +96,10 @@ TEST_F(PreviewTest, ResetPageRestoresTheDefaultSetUp)
 
         preview.ResetPage(c.columns);
 
-        EXPECT_EQ(doc.PageOrientation, 1);
-        EXPECT_EQ(doc.LeftMargin, 300);
-        EXPECT_EQ(doc.RightMargin, 400);
+        // The page of a new window, not that of the report before.
+        EXPECT_EQ(doc.PageOrientation, 0);
+        EXPECT_EQ(doc.LeftMargin, PreviewDocument::InitialMargin);
+        EXPECT_EQ(doc.RightMargin, PreviewDocument::InitialMargin);
         EXPECT_EQ(doc.PagesTotal(), 1) << "pages stay until BeginDocument";
         EXPECT_EQ(doc.TopMargin, 1200);
         EXPECT_EQ(doc.BottomMargin, 1000);
@@ -225,12 +226,28 @@ TEST_F(PreviewTest, OnePageAndEmptyTitle)
         EXPECT_NE(op->rect.top(), 700) << "no title line";
 }
 
-TEST_F(PreviewTest, SecondPreviewStampsNothing)
+TEST_F(PreviewTest, SecondPreviewStampsTitleAndPageNumberOnly)
 {
     ReportPreview preview(ReportPreview::Kind::Blank);
-    writePages(preview, 2, QStringLiteral("發票明細表"));
-    EXPECT_EQ(texts(preview.document().page(0)), QStringList {QStringLiteral("第一頁")});
-    EXPECT_TRUE(preview.document().page(1).ops.empty());
+    writePages(preview, 2, QStringLiteral("收銀機發票明細表"));
+    const PreviewDocument &doc = preview.document();
+    const QStringList expected[] = {
+        {QStringLiteral("第一頁"), QStringLiteral("收銀機發票明細表"), QStringLiteral("頁次:1/2")},
+        {QStringLiteral("收銀機發票明細表"), QStringLiteral("頁次:2/2")},
+    };
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        // No customer name, print time, program id or logo.
+        EXPECT_EQ(texts(doc.page(page)), expected[page]);
+        EXPECT_TRUE(opsOfKind(doc.page(page), DrawOp::Kind::Picture).empty());
+        const auto title = findText(doc.page(page), QStringLiteral("收銀機發票明細表"));
+        ASSERT_EQ(title.size(), 1u);
+        EXPECT_LE(title[0]->rect.bottom(), 500) << "above the list's rows";
+        const auto number = findText(doc.page(page), expected[page].back());
+        ASSERT_EQ(number.size(), 1u);
+        EXPECT_GE(number[0]->rect.top(), doc.PageHeightTwips() - doc.BottomMargin);
+        EXPECT_TRUE(number[0]->flags & Qt::AlignRight);
+    }
     EXPECT_TRUE(preview.logo().isNull());
 }
 

@@ -128,10 +128,13 @@ TEST_P(InvoiceDetailTest, HeadOfficeFirstThenEachStoreInPrintOrder)
     EXPECT_TRUE(stores.activityLog().contains(QStringLiteral("S02沒有資料:2024/03/01-2024/03/31")))
         << stores.activityLog().toStdString();
 
-    // The second preview stamps no header or footer.
+    // The list's pages carry its title and their number, nothing more.
     const QString text = rzt::test::pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("AA00000009"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("頁次:"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("收銀機發票明細表"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("頁次:1/1"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("程式編號:"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("列印時間:"))) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, InvoiceDetailTest, ::testing::Values("sqlite", "jet"));

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "output/DocumentPage.h"
 #include "output/ReportPreview.h"
 #include "shell/GlobalSettings.h"
 #include "ui/PageView.h"
@@ -8,6 +9,10 @@
 #include "ui/frmVSPBlank.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWheelEvent>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -118,6 +123,9 @@ private Q_SLOTS:
     void setupPrinter();
     void printButtons_data();
     void printButtons();
+    void filePrinterIsNeverReusedSilently();
+    void withoutPrinterTheBoxPointsToPdf_data();
+    void withoutPrinterTheBoxPointsToPdf();
     void closingHides_data();
     void closingHides();
     void printWindowShowsMaximisedAndModal();
@@ -128,6 +136,9 @@ private Q_SLOTS:
     void xlsButtonWritesWorkbook();
     void pdfButton();
     void barDoubleClickSwitchesViewMode();
+    void zoomKeys();
+    void pagingKeysAndGoToPage();
+    void searchShowsThePageOfTheNextHit();
     void blankWindowsAreIndependent();
     void usableWhileTheOwnerIsDisabled_data();
     void usableWhileTheOwnerIsDisabled();
@@ -266,23 +277,125 @@ void PreviewWindowTest::printButtons()
 
     frmPrint window;
     writeReport(window.preview(), 3);
+    window.preview().fvPeriod = QStringLiteral("95/03/01 - 95/03/31");
     window.preview().PageOnView = 2;
     const QString output = path(QStringLiteral("print-%1.pdf").arg(button));
+    // A file printer chosen before: the button asks again.
     window.printer().setOutputFormat(QPrinter::PdfFormat);
-    window.printer().setOutputFileName(output);
+    window.printer().setOutputFileName(path(QStringLiteral("chosen-before.pdf")));
+    int asked = 0;
+    window.setPrinterDialog([&](QWidget *, QPrinter &printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(output);
+        return true;
+    });
+    window.show();
 
     QPushButton *pressed = findButton(window, button.toLatin1().constData());
-    pressed->click();
+    QTest::mouseClick(pressed, Qt::LeftButton);
 
+    QCOMPARE(asked, 1);
     QCOMPARE(pdfPages(output), printed);
     const QString text = pdfText(output);
     for (const QString &pageText : pageTexts)
         QVERIFY2(text.contains(pageText), qPrintable(text));
     if (printed == 1)
         QVERIFY(!text.contains(QStringLiteral("第1頁")));
+    // The job carries the report's title and period (a PDF's title).
+    QCOMPARE(window.printer().docName(), Title + QStringLiteral(" 95/03/01 - 95/03/31"));
+    QVERIFY2(runTool(QStringLiteral("pdfinfo"), {output})
+                 .contains(QStringLiteral("區間營收彙總表 95/03/01 - 95/03/31")),
+             "job name as the PDF's title");
+    // Where it went: in the window, and on the status line without a beep.
+    const QString notice = QStringLiteral("已列印 %1 頁至檔案 %2").arg(printed).arg(output);
+    QCOMPARE(window.statusText(), notice);
+    QCOMPARE(m_ui->statusMessages, QStringList {notice});
+    QCOMPARE(m_ui->beeps, 0);
     QVERIFY(pressed->isEnabled());
     QVERIFY(window.cursor().shape() != Qt::WaitCursor);
     QVERIFY(m_ui->boxes.empty());
+}
+
+void PreviewWindowTest::filePrinterIsNeverReusedSilently()
+{
+    frmPrint window;
+    writeReport(window.preview(), 3);
+    window.preview().PageOnView = 3;
+    const QString first = path(QStringLiteral("reuse-first.pdf"));
+    const QString second = path(QStringLiteral("reuse-second.pdf"));
+    QStringList answers {first, QString(), QString(), second};
+    int asked = 0;
+    window.setPrinterDialog([&](QWidget *, QPrinter &printer) {
+        ++asked;
+        const QString answer = answers.takeFirst();
+        if (answer.isEmpty())
+            return false; // cancelled
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(answer);
+        return true;
+    });
+    window.show();
+
+    QTest::mouseClick(findButton(window, "cmdSetupPrinter"), Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    QCOMPARE(pdfPages(first), 3);
+    const QByteArray before = test::readAll(first);
+
+    // 列印 and 列印本頁 ask again; cancelled, they leave the file alone.
+    QTest::mouseClick(findButton(window, "cmdPrint"), Qt::LeftButton);
+    QTest::mouseClick(findButton(window, "cmdPrintPage"), Qt::LeftButton);
+    QCOMPARE(asked, 3);
+    QCOMPARE(test::readAll(first), before);
+
+    QTest::mouseClick(findButton(window, "cmdPrintPage"), Qt::LeftButton);
+    QCOMPARE(asked, 4);
+    QCOMPARE(pdfPages(second), 1);
+    QVERIFY(pdfText(second).contains(QStringLiteral("第3頁")));
+    QCOMPARE(test::readAll(first), before);
+    QCOMPARE(window.statusText(), QStringLiteral("已列印 1 頁至檔案 ") + second);
+    QVERIFY(m_ui->boxes.empty());
+}
+
+void PreviewWindowTest::withoutPrinterTheBoxPointsToPdf_data()
+{
+    QTest::addColumn<bool>("native");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("no printer, 列印") << true << QStringLiteral("cmdPrint");
+    QTest::newRow("no printer, 列印本頁") << true << QStringLiteral("cmdPrintPage");
+    QTest::newRow("PDF output without a file") << false << QStringLiteral("cmdPrint");
+}
+
+void PreviewWindowTest::withoutPrinterTheBoxPointsToPdf()
+{
+    QFETCH(bool, native);
+    QFETCH(QString, button);
+
+    frmPrint window;
+    writeReport(window.preview(), 2);
+    int asked = 0;
+    window.setPrinterDialog([&](QWidget *, QPrinter &) { return ++asked, false; });
+    // What a machine without a printer gives: a system printer without a
+    // name, or (without printing support) PDF output without a file.
+    QPrinter &printer = window.printer();
+    printer.setOutputFormat(native ? QPrinter::NativeFormat : QPrinter::PdfFormat);
+    printer.setOutputFileName(QString());
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        printer.setPrinterName(QString());
+    window.show();
+
+    QTest::mouseClick(findButton(window, button.toLatin1().constData()), Qt::LeftButton);
+
+    QCOMPARE(asked, 0);
+    QCOMPARE(m_ui->boxes.size(), size_t(1));
+    const QString text = m_ui->boxes[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("這台電腦沒有設定印表機")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("「存檔PDF」")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("(") + button + QStringLiteral("_Click)")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("cannot be opened")));
+    QVERIFY(window.statusText().isEmpty());
+    QVERIFY(findButton(window, "cmdPrint")->isEnabled());
 }
 
 void PreviewWindowTest::closingHides_data()
@@ -600,6 +713,156 @@ void PreviewWindowTest::presenterShowsReportModalAndBlankModeless()
     QCOMPARE(&shown->preview(), &second);
     QVERIFY(!shown->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+namespace {
+
+template<typename Widget>
+Widget *findControl(const QWidget &window, const char *name)
+{
+    auto *found = window.findChild<Widget *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Types text into widget as an input method hands over Chinese text: key
+// events that carry the text.
+void typeText(QWidget *widget, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+QString pageLabel(const PreviewWindow &window)
+{
+    return findControl<QLabel>(window, "lblPage")->text();
+}
+
+} // namespace
+
+void PreviewWindowTest::zoomKeys()
+{
+    frmVSPBlank window;
+    writeReport(window.preview(), 2);
+    window.showModeless();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *zoom = findControl<QComboBox>(window, "cboZoom");
+    QCOMPARE(window.pageView()->zoomShown(), 80.0);
+    QCOMPARE(zoom->currentText(), QStringLiteral("80%"));
+    const int width80 = window.pageView()->pageImage().width();
+
+    QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(window.pageView()->zoomShown(), 100.0);
+    QVERIFY(window.pageView()->pageImage().width() > width80);
+    QCOMPARE(zoom->currentText(), QStringLiteral("100%"));
+    QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(window.pageView()->zoomShown(), 75.0);
+
+    // Ctrl and the wheel over the page.
+    QWidget *viewport = window.pageView()->viewport();
+    const QPoint at = viewport->rect().center();
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QCOMPARE(window.pageView()->zoomShown(), 80.0);
+
+    // The zoom box: the whole page fits the view.
+    zoom->setFocus();
+    const int wholePage = zoom->findText(QStringLiteral("整頁"));
+    while (zoom->currentIndex() > wholePage)
+        QTest::keyClick(zoom, Qt::Key_Up);
+    QCOMPARE(zoom->currentText(), QStringLiteral("整頁"));
+    const QSize page = window.pageView()->pageImage().deviceIndependentSize().toSize();
+    const QSize room = window.pageView()->viewport()->size();
+    QVERIFY2(page.height() <= room.height() && page.width() <= room.width(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(page.width()).arg(page.height())
+                            .arg(room.width()).arg(room.height())));
+    QVERIFY(window.preview().fitWholePage);
+}
+
+void PreviewWindowTest::pagingKeysAndGoToPage()
+{
+    frmVSPBlank window;
+    writeReport(window.preview(), 5);
+    window.showModeless();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(pageLabel(window), QStringLiteral("1 / 5"));
+
+    const struct
+    {
+        Qt::Key key;
+        int page;
+    } steps[] = {{Qt::Key_PageUp, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3},
+                 {Qt::Key_End, 5},    {Qt::Key_PageDown, 5}, {Qt::Key_PageUp, 4},
+                 {Qt::Key_Home, 1}};
+    for (const auto &step : steps) {
+        QTest::keyClick(window.pageView(), step.key);
+        QCOMPARE(window.preview().PageOnView, step.page);
+        QCOMPARE(window.pageView()->page(), step.page);
+        QCOMPARE(pageLabel(window), QStringLiteral("%1 / 5").arg(step.page));
+    }
+
+    auto *goTo = findControl<QLineEdit>(window, "txtGoToPage");
+    for (const auto &[typed, page] : {std::pair {"4", 4}, std::pair {"99", 5}}) {
+        goTo->setFocus();
+        QTest::keyClicks(goTo, QLatin1String(typed));
+        QTest::keyClick(goTo, Qt::Key_Return);
+        QCOMPARE(window.pageView()->page(), page);
+        QCOMPARE(pageLabel(window), QStringLiteral("%1 / 5").arg(page));
+    }
+    QVERIFY(window.isVisible());
+    QVERIFY(m_ui->boxes.empty());
+}
+
+void PreviewWindowTest::searchShowsThePageOfTheNextHit()
+{
+    frmVSPBlank window;
+    writeReport(window.preview(), 4);
+    window.showModeless();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *find = findControl<QLineEdit>(window, "txtFind");
+
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(find->hasFocus());
+    typeText(find, QStringLiteral("第3頁"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(window.pageView()->page(), 3);
+    QCOMPARE(pageLabel(window), QStringLiteral("3 / 4"));
+    // The hit is marked over the text that holds it.
+    QCOMPARE(window.pageView()->marks().size(), size_t(1));
+    QCOMPARE(window.pageView()->currentMark(), 0);
+    const QRect mark = window.pageView()->marks()[0];
+    const output::DocumentPage &page = window.preview().document().page(2);
+    const auto text = std::find_if(page.ops.begin(), page.ops.end(), [](const output::DrawOp &op) {
+        return op.text == QStringLiteral("第3頁");
+    });
+    QVERIFY(text != page.ops.end());
+    QVERIFY(mark.width() > 0);
+    QVERIFY(text->rect.adjusted(-2, -2, 2, 2).contains(mark));
+
+    // "頁" is on every page: F3 goes on from the page on view, around the end.
+    find->selectAll();
+    typeText(find, QStringLiteral("頁"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(window.pageView()->page(), 3);
+    QTest::keyClick(&window, Qt::Key_F3);
+    QCOMPARE(window.pageView()->page(), 4);
+    QTest::keyClick(&window, Qt::Key_F3);
+    QCOMPARE(window.pageView()->page(), 1);
+    QTest::keyClick(&window, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(window.pageView()->page(), 4);
+
+    find->selectAll();
+    typeText(find, QStringLiteral("營業稅"));
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(window.pageView()->page(), 4);
+    QVERIFY(window.pageView()->marks().empty());
+    QCOMPARE(window.statusText(), QStringLiteral("找不到「營業稅」"));
 }
 
 QTEST_MAIN(PreviewWindowTest)

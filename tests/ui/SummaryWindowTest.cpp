@@ -6,6 +6,8 @@
 
 #include "db/Connection.h"
 #include "db/Schema.h"
+#include "output/DocumentPage.h"
+#include "output/PreviewDocument.h"
 #include "output/ReportPreview.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Reports.h"
@@ -23,6 +25,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QSet>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -56,6 +61,33 @@ public:
     }
 };
 
+// Every drawing step of a document as a line of text, fonts by their face
+// and size (their numbers depend on what the document met before).
+QStringList drawingSteps(const output::PreviewDocument &document)
+{
+    QStringList steps;
+    for (int page = 0; page < document.PagesTotal(); ++page) {
+        const output::DocumentPage &content = document.page(page);
+        steps << QStringLiteral("page %1 %2x%3").arg(page).arg(content.size.width()).arg(
+            content.size.height());
+        for (const output::DrawOp &op : content.ops) {
+            const output::DocumentFont &font = document.fonts()[op.font];
+            steps << QStringLiteral("%1 %2,%3 %4x%5 %6 %7 %8 %9 %10")
+                         .arg(int(op.kind))
+                         .arg(op.rect.left())
+                         .arg(op.rect.top())
+                         .arg(op.rect.width())
+                         .arg(op.rect.height())
+                         .arg(op.kind == output::DrawOp::Kind::Text ? font.family : QString())
+                         .arg(op.kind == output::DrawOp::Kind::Text ? font.points : 0)
+                         .arg(op.flags)
+                         .arg(op.clip)
+                         .arg(op.text);
+        }
+    }
+    return steps;
+}
+
 } // namespace
 
 class SummaryWindowTest : public QObject
@@ -65,8 +97,10 @@ class SummaryWindowTest : public QObject
 private Q_SLOTS:
     void revenueSummaryTakesTheCheckBox();
     void revenueSummaryWithoutStoreLeavesItsWidthForReportF();
+    void revenueSummaryFiguresStayInTheirColumns();
     void departmentSummaryLeavesTheWindowAsItIs();
     void shiftTurnoverKeepsTheHourglassUntilClosed();
+    void shiftTurnoverStartsFromItsOwnPage();
 };
 
 void SummaryWindowTest::revenueSummaryTakesTheCheckBox()
@@ -91,6 +125,62 @@ void SummaryWindowTest::revenueSummaryTakesTheCheckBox()
     QVERIFY(w.window.isEnabled());
     QVERIFY(!w.busyPointer());
     QCOMPARE(w.preview().fvProgID, QStringLiteral("rzt0301(A)"));
+}
+
+void SummaryWindowTest::revenueSummaryFiguresStayInTheirColumns()
+{
+    // Four departments make 19 columns, wider than the landscape paper at
+    // the print widths; a chain's totals run to hundreds of millions.
+    ReportWindow w;
+    for (const char *sql :
+         {"insert into xxCODE (CodeType, Code, Dscp, Remark) values ('Itemcode', '01', '麵包類', ''),"
+          " ('Itemcode', '02', '蛋糕類', ''), ('Itemcode', '03', '飲品類', ''),"
+          " ('Itemcode', '04', '餐點類', '')",
+          "insert into DSales (StoreID, OPDate, OrderAmt, Service, ItemFreeAmt, SalesNet,"
+          " CheckAmt, CustTotal, Discount, DOAmt, Tax, DeptAmt01, DeptAmt02) values"
+          " ('S02', '2006/03/01 00:00:00', 123456789, 98765432, 1234567, 222222222, 222222222,"
+          " 123456, 7654321, 1111111, 11111111, 45678901, 56789012)"})
+        globals().gCnn->execute(QString::fromUtf8(sql));
+    w.criteria.txtDateB = QStringLiteral("95/03/01");
+    w.criteria.txtDateE = QStringLiteral("95/03/31");
+    test::selectStores(w.criteria, {QStringLiteral("S01"), QStringLiteral("S02")});
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::A)));
+
+    const output::PreviewDocument &doc = w.preview().document();
+    const output::DocumentPage &page = doc.page(0);
+    const std::vector<std::vector<int>> &ruleSets = doc.ruleSets();
+    int cells = 0;
+    QSet<double> sizes;
+    for (const output::DrawOp &rules : page.ops) {
+        if (rules.kind != output::DrawOp::Kind::Rules || rules.index < 0)
+            continue;
+        const std::vector<int> &edges = ruleSets[size_t(rules.index)];
+        QCOMPARE(edges.size(), size_t(20));
+        QVERIFY2(edges.front() >= doc.LeftMargin
+                     && edges.back() <= doc.PageWidthTwips() - doc.RightMargin,
+                 "the table stays between the margins");
+        // Every text of the row: in its column, in the table's size, whole.
+        for (const output::DrawOp &op : page.ops) {
+            if (op.kind != output::DrawOp::Kind::Text || !rules.rect.contains(op.rect.center()))
+                continue;
+            const auto right = std::upper_bound(edges.begin(), edges.end(), op.rect.left());
+            QVERIFY(right != edges.begin() && right != edges.end());
+            const int columnLeft = *(right - 1);
+            const int columnRight = *right;
+            const double width = QFontMetricsF(doc.drawingFont(op.font)).horizontalAdvance(op.text);
+            const double textLeft = op.flags & Qt::AlignRight ? op.rect.right() + 1 - width
+                                                               : op.rect.left();
+            QVERIFY2(textLeft >= columnLeft && textLeft + width <= columnRight,
+                     qPrintable(QStringLiteral("%1: %2 twips wide in a column of %3")
+                                    .arg(op.text).arg(width).arg(columnRight - columnLeft)));
+            QVERIFY2(!op.clip, qPrintable(op.text));
+            sizes.insert(doc.fonts()[op.font].points);
+            ++cells;
+        }
+    }
+    QCOMPARE(cells, 4 * 19); // the titles, two stores and the totals
+    QCOMPARE(sizes.size(), 1); // no figure drawn smaller than the others
+    QCOMPARE(w.preview().ExportGrid().text(5, 0), QStringLiteral("合計"));
 }
 
 void SummaryWindowTest::revenueSummaryWithoutStoreLeavesItsWidthForReportF()
@@ -155,6 +245,39 @@ void SummaryWindowTest::shiftTurnoverKeepsTheHourglassUntilClosed()
     QCOMPARE(lines.text(6, 3), QStringLiteral("1100"));
     QVERIFY(w.window.isEnabled());
     QVERIFY(!w.busyPointer());
+}
+
+void SummaryWindowTest::shiftTurnoverStartsFromItsOwnPage()
+{
+    // E sets no orientation or side margins of its own: after MVP (700
+    // twips either side) it must still be drawn as in a session of its own.
+    const auto runShiftTurnover = [](ReportWindow &w, bool afterMvp) {
+        w.criteria.txtDateB = QStringLiteral("95/03/01");
+        w.criteria.txtDateE = QStringLiteral("95/03/02");
+        test::selectStores(w.criteria, {QStringLiteral("S01")});
+        w.preview().setClock([] { return QDateTime(QDate(2006, 3, 15), QTime(9, 30)); });
+        if (afterMvp) {
+            bool shown = test::pressButton(w.window.reportButton(ReportId::MVP));
+            if (!shown || w.preview().document().LeftMargin != 700)
+                return QStringList {QStringLiteral("MVP did not run")};
+        }
+        if (!test::pressButton(w.window.reportButton(ReportId::E)))
+            return QStringList {QStringLiteral("E did not run")};
+        return drawingSteps(w.preview().document());
+    };
+
+    QStringList fresh;
+    {
+        ReportWindow w;
+        fresh = runShiftTurnover(w, false);
+    }
+    QStringList afterMvp;
+    {
+        ReportWindow w;
+        afterMvp = runShiftTurnover(w, true);
+    }
+    QVERIFY(fresh.size() > 10);
+    QCOMPARE(afterMvp, fresh);
 }
 
 QTEST_MAIN(SummaryWindowTest)

@@ -33,13 +33,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -65,6 +68,11 @@ public:
     { }
 
     void setName(const char *name) { m_name = name; }
+    // Runs on the window before the next report preview is pictured.
+    void setBeforePicture(std::function<void(rzt::ui::frmPrint &)> step)
+    {
+        m_before = std::move(step);
+    }
     bool allSaved() const { return m_saved; }
 
     rzt::output::ReportPreview &reportPreview() override { return m_window.preview(); }
@@ -72,6 +80,11 @@ public:
     {
         m_window.refresh();
         m_window.resize(1100, 820);
+        if (m_before) {
+            m_window.show();
+            QApplication::processEvents();
+            std::exchange(m_before, {})(m_window);
+        }
         m_saved = save(m_window, m_folder, m_name) && m_saved;
     }
     // The invoice list's window, pictured beside the main window that stays
@@ -111,6 +124,7 @@ private:
     rzt::ui::frmPrint &m_window;
     QString m_folder;
     const char *m_name = "preview";
+    std::function<void(rzt::ui::frmPrint &)> m_before;
     bool m_saved = true;
     QWidget *m_main = nullptr;
     std::unique_ptr<rzt::ui::frmVSPBlank> m_list;
@@ -217,7 +231,15 @@ int main(int argc, char *argv[])
     ui::frmPrint preview(&main);
     PicturePresenter pictures(preview, out);
     session.setPreviews(pictures);
+    // Report F with its zoom, page and find controls in use: the page
+    // fitted to the window's width, the store S03 found and marked.
     pictures.setName("preview");
+    pictures.setBeforePicture([](ui::frmPrint &window) {
+        window.preview().ViewMode = 0;
+        auto *find = window.findChild<QLineEdit *>(QStringLiteral("txtFind"));
+        find->setText(QStringLiteral("S03"));
+        window.findNext();
+    });
     ok = reports::runReport(reports::ReportId::F, session, criteria)
             == reports::RunOutcome::Produced
         && ok;
