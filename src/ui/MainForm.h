@@ -22,6 +22,7 @@ enum class ReportId;
 namespace rzt::ui {
 
 class CriteriaField;
+class RunProgressPanel;
 class StatusLine;
 
 // The controls of the main window, by the names a reader of the form looks
@@ -38,6 +39,8 @@ struct MainFormControls
     QCheckBox *chkInvDetailWithRZT = nullptr;
     QTableView *fgStore = nullptr;
     QPushButton *cmdSelectStore = nullptr;
+    // Shown above the bottom bar while a report runs.
+    RunProgressPanel *pnlRunProgress = nullptr;
     StatusLine *elaMsg = nullptr;
     QLabel *lblStatus = nullptr;
     QPushButton *cmdExit = nullptr;

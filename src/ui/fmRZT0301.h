@@ -4,10 +4,15 @@
 #include "ui/MainForm.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
+
+namespace rzt {
+struct RunProgress;
+}
 
 namespace rzt::reports {
 class ReportCriteria;
@@ -63,10 +68,22 @@ public:
     fmStoreDisp &storeDialog();
     frmFgDate &calendar();
 
-    // What a report button does: runs its report on the window's criteria.
-    // The report disables the window while it runs and shows its preview
-    // through the presenter.
+    // What a report button does: runs its report on the window's criteria
+    // and shows its preview through the presenter. While it runs, the
+    // window goes on painting and shows the run's progress with 取消; the
+    // report buttons, the store button and the criteria are out of use, and
+    // a press that reaches the window meanwhile (also one that waited in
+    // the event queue) is refused, not run afterwards.
     void runReport(reports::ReportId id);
+    // Whether a report runs from this window.
+    bool isRunning() const { return m_running; }
+    // A running report tells where it is: shown on the progress panel,
+    // and the window's pending events run (at each store, day and wait at
+    // once, between rows every so often). Answers false once 取消 was
+    // pressed; true when no report runs from this window.
+    bool showProgress(const RunProgress &progress);
+    // Stops the running report at its next store or day.
+    void cancelRun();
 
 Q_SIGNALS:
     // The user confirmed the exit: the program ends with status 0 at once,
@@ -84,6 +101,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The report buttons, the store button and the criteria in or out of
+    // use, and the progress panel shown while they are out.
+    void setRunning(bool running);
+
     reports::Session &m_session;
     reports::ReportCriteria &m_criteria;
     GridTableModel *m_storeModel = nullptr;
@@ -92,6 +113,9 @@ private:
     QSet<QString> m_hiddenByRights;
     bool m_loaded = false;
     bool m_ending = false;
+    bool m_running = false;
+    bool m_cancelled = false;
+    QElapsedTimer m_sinceEvents; // since the running report last let events run
 };
 
 // Puts window at the bottom right of its screen, leaving 375 twips below it

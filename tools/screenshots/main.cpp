@@ -22,6 +22,7 @@
 #include "ui/frmFgDate.h"
 #include "ui/frmPrint.h"
 #include "ui/frmVSPBlank.h"
+#include "ui/StatusLine.h"
 
 #include <QCheckBox>
 
@@ -109,6 +110,67 @@ private:
     QWidget *m_main = nullptr;
     std::unique_ptr<rzt::ui::frmVSPBlank> m_list;
 };
+
+// A report run on the main window, pictured while it reads its third store:
+// the progress band with the store, the rows so far and 取消, which the
+// picture then presses.
+class ProgressPicture : public rzt::ConsoleUserInterface
+{
+public:
+    explicit ProgressPicture(QString path)
+        : m_path(std::move(path))
+    { }
+
+    void setWindow(rzt::ui::fmRZT0301 *window) { m_window = window; }
+    bool saved() const { return m_saved; }
+
+    bool progress(const rzt::RunProgress &progress) override
+    {
+        if (!m_window)
+            return true;
+        const bool goOn = m_window->showProgress(progress);
+        if (m_taken || progress.store.isEmpty() || progress.connecting || ++m_stores < 3)
+            return goOn;
+        m_taken = true;
+        QApplication::processEvents();
+        m_saved = m_window->grab().save(m_path);
+        QTextStream(stderr) << (m_saved ? "wrote " : "could not write ") << m_path << Qt::endl;
+        m_window->cancelRun();
+        return false;
+    }
+
+private:
+    QString m_path;
+    rzt::ui::fmRZT0301 *m_window = nullptr;
+    int m_stores = 0;
+    bool m_taken = false;
+    bool m_saved = false;
+};
+
+// Report H over the stores, with the head office's invoices, run from a main
+// window of its own and stopped with 取消 once pictured.
+bool saveProgress(const QStringList &stores, const QString &folder)
+{
+    using namespace rzt;
+    ProgressPicture pictures(folder + QStringLiteral("/progress.png"));
+    reports::Session session(globals(), pictures);
+    reports::ReportCriteria criteria;
+    ui::fmRZT0301 window(session, criteria);
+    window.Form_Load();
+    for (const QString &code : stores) {
+        criteria.fgStore.appendRow(QString());
+        criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, code);
+    }
+    window.chkInvDetailWithRZT->setChecked(true);
+    window.show();
+    QApplication::processEvents();
+    pictures.setWindow(&window);
+    window.runReport(reports::ReportId::H);
+    pictures.setWindow(nullptr);
+    const bool stopped = window.elaMsg->caption() == reports::kCancelledMessage;
+    window.hide();
+    return pictures.saved() && stopped;
+}
 
 } // namespace
 
@@ -200,6 +262,11 @@ int main(int argc, char *argv[])
             == reports::RunOutcome::Produced
         && ok;
     ok = pictures.allSaved() && ok;
+
+    QStringList chosen;
+    for (int row = 1; row < criteria.fgStore.rowCount(); ++row)
+        chosen << criteria.fgStore.text(row, 0);
+    ok = saveProgress(chosen, out) && ok;
 
     releaseConnections();
     return ok ? 0 : 4;
