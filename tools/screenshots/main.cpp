@@ -2,6 +2,7 @@
 // suite made by rzt-demo, for the user guide. Runs offscreen; each window is
 // laid out as the program shows it and rendered into OUT/<name>.png.
 
+#include "dates/DateForms.h"
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/HeadOffice.h"
@@ -22,6 +23,7 @@
 #include "ui/frmFgDate.h"
 #include "ui/frmPrint.h"
 #include "ui/frmVSPBlank.h"
+#include "ui/CriteriaBinding.h"
 #include "ui/StatusLine.h"
 
 #include <QCheckBox>
@@ -111,9 +113,10 @@ private:
     std::unique_ptr<rzt::ui::frmVSPBlank> m_list;
 };
 
-// A report run on the main window, pictured while it reads its third store:
-// the progress band with the store, the rows so far and 取消, which the
-// picture then presses.
+// A report run on the main window, pictured when it comes to a store's
+// invoices, from the third store on once it has listed some: the progress
+// band with the store, the rows so far and 取消, which the picture then
+// presses.
 class ProgressPicture : public rzt::ConsoleUserInterface
 {
 public:
@@ -129,7 +132,10 @@ public:
         if (!m_window)
             return true;
         const bool goOn = m_window->showProgress(progress);
-        if (m_taken || progress.store.isEmpty() || progress.connecting || ++m_stores < 3)
+        if (progress.rows > 0)
+            m_rows = progress.rows;
+        if (m_taken || progress.store.isEmpty() || progress.connecting || ++m_stores < 3
+            || m_rows == 0)
             return goOn;
         m_taken = true;
         QApplication::processEvents();
@@ -143,6 +149,7 @@ private:
     QString m_path;
     rzt::ui::fmRZT0301 *m_window = nullptr;
     int m_stores = 0;
+    int m_rows = 0;
     bool m_taken = false;
     bool m_saved = false;
 };
@@ -161,6 +168,15 @@ bool saveProgress(const QStringList &stores, const QString &folder)
         criteria.fgStore.appendRow(QString());
         criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, code);
     }
+    // The dates of the demo's sales, whatever today is.
+    db::Recordset range = globals().gCnn->execute(
+        QStringLiteral("select min(OPDate) as first, max(OPDate) as last from DSales"));
+    if (!range.eof()) {
+        criteria.txtDateB = DBDateDisp(range.text(QStringLiteral("first")).left(10), session.dates());
+        criteria.txtDateE = DBDateDisp(range.text(QStringLiteral("last")).left(10), session.dates());
+        showCriteria(window, criteria);
+    }
+    range.close();
     window.chkInvDetailWithRZT->setChecked(true);
     window.show();
     QApplication::processEvents();
