@@ -52,6 +52,8 @@ void RunProgressPanel::start()
     m_connecting = false;
     m_rows = 0;
     m_waited = 0;
+    m_step = 0;
+    m_steps = 0;
     m_bar->setRange(0, 0);
     m_cancel->setEnabled(true);
     refresh();
@@ -67,14 +69,13 @@ void RunProgressPanel::tell(const RunProgress &progress)
         m_connecting = progress.connecting;
     }
     if (progress.steps > 0) {
-        m_bar->setRange(0, progress.steps);
-        m_bar->setValue(std::clamp(progress.step - 1, 0, progress.steps));
+        m_steps = progress.steps;
+        m_step = std::clamp(progress.step - 1, 0, progress.steps);
     }
     if (progress.rows >= 0)
         m_rows = progress.rows;
     if (progress.waited >= 0)
         m_waited = progress.waited;
-    refresh();
 }
 
 QString RunProgressPanel::text() const
@@ -100,6 +101,10 @@ QString RunProgressPanel::text() const
 
 void RunProgressPanel::refresh()
 {
+    if (m_steps > 0) {
+        m_bar->setRange(0, m_steps);
+        m_bar->setValue(m_step);
+    }
     if (m_cancel->isEnabled())
         m_where->setText(text());
 }

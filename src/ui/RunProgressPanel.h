@@ -27,8 +27,10 @@ public:
     // Starts a run's progress afresh: no store, no rows, 取消 in use.
     void start();
     // What the run told: fields it left empty keep what it told before; a
-    // new store starts without day and wait.
+    // new store starts without day and wait. Shown at the next refresh.
     void tell(const RunProgress &progress);
+    // Shows what the run told so far.
+    void refresh();
     // The text shown: "分店 S01  95/03/02  120 筆", "分店 S02 連線中  已等候 3 秒".
     QString text() const;
 
@@ -39,8 +41,6 @@ Q_SIGNALS:
     void cancelRequested();
 
 private:
-    void refresh();
-
     QLabel *m_where = nullptr;
     QProgressBar *m_bar = nullptr;
     QPushButton *m_cancel = nullptr;
@@ -49,6 +49,8 @@ private:
     bool m_connecting = false;
     int m_rows = 0;
     int m_waited = 0;
+    int m_step = 0; // stores done, of m_steps; 0 of 0 when not known
+    int m_steps = 0;
 };
 
 } // namespace rzt::ui

@@ -226,8 +226,8 @@ void fmRZT0301::showEvent(QShowEvent *event)
 
 namespace {
 
-// Between rows the running report lets the window's events run at most
-// this often; stores, days and waits do at once.
+// Between rows and days the running report lets the window's events run
+// at most this often; a new store and a wait do at once.
 constexpr qint64 kEventInterval = 50; // milliseconds
 
 } // namespace
@@ -276,8 +276,11 @@ bool fmRZT0301::showProgress(const RunProgress &progress)
     if (!m_running)
         return true;
     pnlRunProgress->tell(progress);
-    const bool step = !progress.store.isEmpty() || progress.waited >= 0;
+    // A new store and a wait are shown at once; days and rows every so often.
+    const bool step
+        = (!progress.store.isEmpty() && progress.day.isEmpty()) || progress.waited >= 0;
     if (step || m_sinceEvents.hasExpired(kEventInterval)) {
+        pnlRunProgress->refresh();
         // Everything runs: painting, timers, tab clicks, other windows, and
         // 取消; the report buttons and the criteria are out of use.
         QCoreApplication::processEvents();

@@ -78,8 +78,8 @@ public:
     // Whether a report runs from this window.
     bool isRunning() const { return m_running; }
     // A running report tells where it is: shown on the progress panel,
-    // and the window's pending events run (at each store, day and wait at
-    // once, between rows every so often). Answers false once 取消 was
+    // and the window's pending events run (at each new store and wait at
+    // once, between days and rows every 50 ms). Answers false once 取消 was
     // pressed; true when no report runs from this window.
     bool showProgress(const RunProgress &progress);
     // Stops the running report at its next store or day.
