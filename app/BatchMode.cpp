@@ -542,6 +542,10 @@ int produceReport(reports::Session &session, const BatchOptions &options,
     case reports::RunOutcome::Failed:
         say(tr("report %1 failed; see %2").arg(id, settings.gErrFile));
         return RunFailed;
+    case reports::RunOutcome::Cancelled:
+        // The console never stops a run; nothing is written all the same.
+        say(QStringLiteral("report %1 was stopped").arg(id));
+        return RunFailed;
     case reports::RunOutcome::Produced:
         break;
     }

@@ -5,6 +5,7 @@
 #include "db/SqliteSupport.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Ini.h"
+#include "shell/UserInterface.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -27,6 +28,13 @@
 namespace rzt::db {
 
 namespace {
+
+// The longest a wait for a database holds the thread that runs a report
+// before the user interface hears of it again.
+constexpr std::chrono::milliseconds kWaitSlice(50);
+// The busy time-out of Qt's SQLite driver, for a connection without a
+// connection time-out of its own.
+constexpr int kDefaultSqliteBusyWait = 5000;
 
 QString newConnectionName()
 {
@@ -126,6 +134,9 @@ bool ConnectionState::answers()
 
 void ConnectionState::throwFailure(const QSqlError &error)
 {
+    // A statement whose wait for a locked file the user stopped.
+    if (isSqlite() && takeSqliteWaitCancelled(db))
+        throw RunCancelled();
     const Failure failure = Connection::failureOf(error);
     if (!answers())
         throw RunEndingFailure(failure);
@@ -248,14 +259,37 @@ void openWithin(const std::shared_ptr<ConnectionState> &state, int seconds)
         opening->ended.notify_all();
     }).detach();
 
+    // Waited for in slices: between them the user interface hears how long
+    // the server has kept the run waiting, keeps its windows painting, and
+    // may stop the run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto started = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(opening->lock);
-    if (!opening->ended.wait_for(lock, std::chrono::seconds(seconds),
-                                 [&] { return opening->done; })) {
-        opening->givenUp = true;
-        throw LastingOpenFailure(
-            kGenericFailure,
-            QStringLiteral("The server took the connection but did not answer within %1 seconds.")
-                .arg(seconds));
+    while (!opening->done) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            opening->givenUp = true;
+            throw LastingOpenFailure(
+                kGenericFailure,
+                QStringLiteral(
+                    "The server took the connection but did not answer within %1 seconds.")
+                    .arg(seconds));
+        }
+        if (opening->ended.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
+                                              deadline - now, kWaitSlice),
+                                    [&] { return opening->done; }))
+            break;
+        RunProgress progress;
+        progress.waited = int(std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::steady_clock::now() - started)
+                                  .count());
+        lock.unlock();
+        const bool goOn = userInterface().progress(progress);
+        lock.lock();
+        if (!goOn && !opening->done) {
+            opening->givenUp = true;
+            throw RunCancelled();
+        }
     }
     if (opening->failure)
         std::rethrow_exception(opening->failure);
@@ -328,11 +362,18 @@ void Connection::open()
         openSession(db);
 
     if (state->isSqlite()) {
+        // A file another program holds locked is waited for as the driver
+        // would (the connection time-out, else its 5 s), with the window
+        // painting meanwhile.
+        setSqliteBusyWait(db, m_connectionTimeout > 0 ? m_connectionTimeout * 1000
+                                                      : kDefaultSqliteBusyWait);
         // SQLite opens any file lazily: read its schema now, so that a file
         // that is no database fails here ("file is not a database").
         {
             QSqlQuery probe(db);
             if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+                if (takeSqliteWaitCancelled(db))
+                    throw RunCancelled();
                 const QSqlError error = probe.lastError();
                 if (error.nativeErrorCode() == QLatin1String("26")) // SQLITE_NOTADB
                     throw LastingOpenFailure(failureOf(error));

@@ -11,9 +11,9 @@
 #include "shell/Ini.h"
 #include "shell/ProcessSecrets.h"
 #include "shell/SettingsStore.h"
+#include "shell/UserInterface.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kConnectionTimeout = 9;
 constexpr int kRetries = 3;
+constexpr int kRetryPause = 1000; // milliseconds
 
 std::function<bool()> &networkProbe()
 {
@@ -124,11 +125,18 @@ bool ConnectADO(const QString &connectionString, std::shared_ptr<db::Connection>
         };
         QElapsedTimer waited;
         waited.start();
+        auto waiting = [&] {
+            RunProgress progress;
+            progress.waited = int(waited.elapsed() / 1000);
+            return progress;
+        };
         opened = attempt();
         for (int n = 1; !opened && !final && n <= kRetries; ++n) {
+            // A run its user stopped meanwhile tries no further.
+            keepGoing(userInterface(), waiting());
             WriteLog(QStringLiteral("Retry count = %1").arg(n));
-            userInterface().reportWaiting(int(waited.elapsed() / 1000));
-            QThread::sleep(1);
+            // The window goes on painting while the second passes.
+            waitGoingOn(userInterface(), kRetryPause, waiting());
             opened = attempt();
         }
         if (!opened)

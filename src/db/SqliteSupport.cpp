@@ -1,8 +1,10 @@
 #include "db/SqliteSupport.h"
 
 #include "shell/Failure.h"
+#include "shell/UserInterface.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -10,10 +12,12 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QThread>
 #include <QVariant>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace rzt::db {
@@ -92,7 +96,67 @@ int progressHandler(void *handle)
     return it != clocks.constEnd() && it->seconds > 0 && it->deadline.hasExpired() ? 1 : 0;
 }
 
+// The lock waits of the connections, by handle.
+struct BusyWait
+{
+    int milliseconds = 0;
+    QElapsedTimer waited;
+    bool cancelled = false;
+};
+QMutex busyMutex;
+QHash<sqlite3 *, BusyWait> busyWaits;
+
+constexpr qint64 kBusySlice = 20; // milliseconds
+
+// SQLite's busy handler: count is 0 at the first call of a wait.
+int busyHandler(void *handle, int count)
+{
+    auto *db = static_cast<sqlite3 *>(handle);
+    qint64 left = 0;
+    RunProgress progress;
+    {
+        QMutexLocker lock(&busyMutex);
+        const auto it = busyWaits.find(db);
+        if (it == busyWaits.end())
+            return 0;
+        if (count == 0) {
+            it->waited.start();
+            it->cancelled = false;
+        }
+        left = it->milliseconds - it->waited.elapsed();
+        progress.waited = int(it->waited.elapsed() / 1000);
+    }
+    if (left <= 0)
+        return 0;
+    QThread::msleep(static_cast<unsigned long>(std::min(left, kBusySlice)));
+    if (userInterface().progress(progress))
+        return 1;
+    QMutexLocker lock(&busyMutex);
+    busyWaits[db].cancelled = true;
+    return 0;
+}
+
 } // namespace
+
+void setSqliteBusyWait(const QSqlDatabase &database, int milliseconds)
+{
+    sqlite3 *db = handleOf(database);
+    if (!db)
+        return;
+    QMutexLocker lock(&busyMutex);
+    busyWaits[db] = BusyWait {milliseconds, {}, false};
+    sqlite3_busy_handler(db, busyHandler, db);
+}
+
+bool takeSqliteWaitCancelled(const QSqlDatabase &database)
+{
+    sqlite3 *db = handleOf(database);
+    if (!db)
+        return false;
+    QMutexLocker lock(&busyMutex);
+    const auto it = busyWaits.find(db);
+    return it != busyWaits.end() && std::exchange(it->cancelled, false);
+}
 
 void registerSqliteFunctions(const QSqlDatabase &database)
 {

@@ -22,6 +22,17 @@ void setSqliteCommandTimeout(const QSqlDatabase &database, int seconds);
 // Starts the clock of the time-out for the next statement.
 void startSqliteCommandClock(const QSqlDatabase &database);
 
+// Waits up to milliseconds for a database file that another connection
+// holds locked, instead of failing at once with "database is locked": in
+// slices of at most 20 ms, after each of which the user interface hears
+// the seconds waited (UserInterface::progress), so that the window goes on
+// painting; when the user stops the run meanwhile, the wait ends and the
+// statement fails at once. Replaces the driver's own busy time-out.
+void setSqliteBusyWait(const QSqlDatabase &database, int milliseconds);
+// Whether the last lock wait of the connection ended because its user
+// stopped the run; clears it.
+bool takeSqliteWaitCancelled(const QSqlDatabase &database);
+
 // The declared types of the columns of the active query ("DATE",
 // "integer"... as the table definition writes them), one per column, null
 // for a column that has none (an expression). Valid while the query keeps

@@ -132,6 +132,7 @@ RunOutcome printAnnualRevenue(Session &session, ReportCriteria &criteria, Annual
         list.setColumnTitles(kColumnTitles);
 
         for (const QString &store : run.storeCodes()) {
+            run.atStore(store);
             const int row = list.rowCount();
             list.setRowCount(row + 1);
             list.setText(row, 0, store);

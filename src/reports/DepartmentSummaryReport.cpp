@@ -107,6 +107,7 @@ RunOutcome printDepartmentSummary(Session &session, ReportCriteria &criteria)
         }
 
         for (const QString &store : run.storeCodes()) {
+            run.atStore(store);
             double orderAmount = 0;
             double discounts = 0;
             double netSales = 0;
@@ -197,7 +198,10 @@ RunOutcome printDepartmentSummary(Session &session, ReportCriteria &criteria)
             const QString line = joined(table, row);
             doc.AddTableRows(format, titleLine, line, std::nullopt, std::nullopt, true);
             frm.AddFGLine(line);
-            session.ui().reportProgress(row, doc.PagesTotal());
+            RunProgress progress;
+            progress.rows = row;
+            progress.pages = doc.PagesTotal();
+            keepGoing(session.ui(), progress);
         }
 
         doc.FinishDocument();

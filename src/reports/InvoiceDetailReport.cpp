@@ -206,12 +206,19 @@ bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QStri
 
         int rows = 0;
         const Grid &stores = criteria.fgStore;
+        // Each position in turn tells the window where the run is, which
+        // stops there when its user pressed 取消.
+        RunProgress progress;
+        progress.steps = stores.rowCount();
         for (int position = 0; position < stores.rowCount(); ++position) {
             const bool headOffice = position == 0;
             const QString code = headOffice ? kHeadOffice : stores.text(position, 0);
             const QString codeCell = tableCell(code, doc.TableSeparators);
+            progress.store = code;
+            progress.step = position + 1;
             if (!headOffice) {
-                session.ui().reportStep(code + QStringLiteral(" (connecting)"));
+                progress.connecting = true;
+                keepGoing(session.ui(), progress);
                 if (!ConnetStoreDB(code, g.gMsg)) {
                     WriteLog(g.gMsg);
                     RunJournal::noteStoreLeftOut(code, g.gMsg);
@@ -221,7 +228,8 @@ bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QStri
             if (headOffice && !criteria.chkInvDetailWithRZT)
                 continue;
 
-            session.ui().reportStep(code);
+            progress.connecting = false;
+            keepGoing(session.ui(), progress);
             db::Connection &cnn = headOffice ? session.headOffice() : *g.gStoreCnn;
             g.gSQL = QStringLiteral(
                          "SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID")
@@ -245,7 +253,10 @@ bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QStri
                 const QString line = invoiceLine(fields, codeCell);
                 doc.AddTableRows(kFormat, kTitles, line, std::nullopt, std::nullopt, true);
                 frm.AddFGLine(line);
-                session.ui().reportProgress(++rows, doc.PagesTotal());
+                RunProgress row;
+                row.rows = ++rows;
+                row.pages = doc.PagesTotal();
+                keepGoing(session.ui(), row);
             }
             rs.close();
         }

@@ -58,16 +58,25 @@ RunOutcome printMvpTickets(Session &session, ReportCriteria &criteria)
             QStringLiteral("Remark"), QStringLiteral("ItemCode"),  QStringLiteral("Price"),
         };
         GlobalSettings &g = session.settings();
+        // Each store in turn tells the window where the run is, which stops
+        // there when its user pressed 取消.
+        RunProgress progress;
+        progress.steps = int(stores.size());
+        progress.step = 0;
         for (const auto &[store, company] : stores) {
             QString reason;
+            progress.store = store;
+            ++progress.step;
+            progress.connecting = true;
+            keepGoing(session.ui(), progress);
             // A store whose database cannot be opened is left out; the run
             // names it at its end.
-            session.ui().reportStep(store + QStringLiteral(" (connecting)"));
             if (!ConnetStoreDB(store, reason, company)) {
                 RunJournal::noteStoreLeftOut(store, reason);
                 continue;
             }
-            session.ui().reportStep(store);
+            progress.connecting = false;
+            keepGoing(session.ui(), progress);
             db::Connection &cnn = *g.gStoreCnn;
             g.gSQL = QStringLiteral("Select * From OrderI ") + QStringLiteral(" where opdate >= ")
                 + QuotDate(run.dateB(), cnn) + QStringLiteral("   And opdate <= ")

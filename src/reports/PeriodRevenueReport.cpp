@@ -60,6 +60,7 @@ RunOutcome printPeriodRevenue(Session &session, ReportCriteria &criteria)
         double totalNet = 0;
         double totalCustomers = 0;
         for (const QString &store : run.storeCodes()) {
+            run.atStore(store);
             db::Recordset rs = run.execute(
                 QStringLiteral("select sum(SalesNet) as SumNet , sum(CheckAmt) as sumCheckAmt ,")
                 + QStringLiteral("  sum(custTotal) as SumCust  from Dsales")

@@ -154,7 +154,18 @@ void ReportRun::addRow(const QString &line, std::optional<int> headerShade)
     output::PreviewDocument &doc = document();
     doc.AddTableRows(m_format, m_titles, line, headerShade, std::nullopt, true);
     preview().AddFGLine(line);
-    m_session.ui().reportProgress(++m_rows, doc.PagesTotal());
+    RunProgress progress;
+    progress.rows = ++m_rows;
+    progress.pages = doc.PagesTotal();
+    keepGoing(m_session.ui(), progress);
+}
+
+void ReportRun::atStore(const QString &store, const QString &day)
+{
+    RunProgress progress;
+    progress.store = store;
+    progress.day = day;
+    keepGoing(m_session.ui(), progress);
 }
 
 void ReportRun::finishDocument()

@@ -23,6 +23,7 @@ enum class RunOutcome {
     Produced, // the document was finished and shown
     Stopped, // a check refused the criteria; its message is on the status line
     Failed, // a run-time failure, logged under the report's label
+    Cancelled, // the user stopped it ("已取消報表"): nothing shown, nothing logged
 };
 
 // Yellow, the shade of the title rows.
@@ -140,6 +141,13 @@ public:
     // main window enabled.
     void finish();
 
+    // --- Progress -------------------------------------------------------------
+
+    // Tells the user interface that the run reads store (and day, in
+    // display form): the window shows it and lets its events run. A
+    // RunCancelled when the user stopped the run.
+    void atStore(const QString &store, const QString &day = QString());
+
     // --- Statements --------------------------------------------------------
 
     // Puts sql into gSQL and runs it on the head-office connection gCnn.
@@ -167,7 +175,8 @@ private:
 // steps set the pointer to normal and enable the main window. Answers how
 // the run ended; a body that returns without showing the preview and
 // without stopping counts as stopped when it put a message on the status
-// line through stop(), else as failed.
+// line through stop(), else as failed. A run its user stopped ends with a
+// RunCancelled after the exit steps (see Reports.h's runReport).
 RunOutcome runReport(Session &session, ReportCriteria &criteria, const FrameSettings &settings,
                      const std::function<void(ReportRun &)> &body);
 

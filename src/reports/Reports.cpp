@@ -103,9 +103,14 @@ QList<ReportButton> reportButtons()
 RunOutcome runReport(ReportId id, Session &session, ReportCriteria &criteria, RunJournal &journal)
 {
     RunOutcome outcome = RunOutcome::Failed;
-    {
+    try {
         const RunJournal::Scope open(journal);
         outcome = entry(id).run(session, criteria);
+    } catch (const RunCancelled &) {
+        // Stopped by its user at a store or day: the run's exit steps have
+        // run, nothing was shown or logged.
+        DispElaMsg(session.ui(), kCancelledMessage, 0);
+        return RunOutcome::Cancelled;
     }
     if (outcome == RunOutcome::Produced) {
         if (const QString message = journalMessage(journal); !message.isEmpty())

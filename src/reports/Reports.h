@@ -47,8 +47,13 @@ QList<ReportButton> reportButtons();
 // open: it holds the failures the run went on after and the stores it left
 // out. When the document was made all the same, the status line says that
 // the report is incomplete, or which stores it leaves out.
+// A run whose user stopped it (RunCancelled, UserInterface::progress)
+// ends as Cancelled with "已取消報表" on the status line.
 RunOutcome runReport(ReportId id, Session &session, ReportCriteria &criteria, RunJournal &journal);
 RunOutcome runReport(ReportId id, Session &session, ReportCriteria &criteria);
+
+// The status-line text of a run its user stopped.
+inline const QString kCancelledMessage = QStringLiteral("已取消報表");
 
 // The status-line text for what a journal holds; "" when it holds nothing.
 QString journalMessage(const RunJournal &journal);

@@ -163,6 +163,7 @@ RunOutcome printRevenueSummary(Session &session, ReportCriteria &criteria)
         const int stockColumn = shifts ? columns - 1 - kShiftColumns : columns - 1;
 
         for (const QString &store : run.storeCodes()) {
+            run.atStore(store);
             const int row = list.rowCount();
             list.setRowCount(row + 1);
             list.setText(row, 0, store);

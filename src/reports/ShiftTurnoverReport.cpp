@@ -244,6 +244,7 @@ RunOutcome printShiftTurnover(Session &session, ReportCriteria &criteria)
         }
         for (qsizetype index = 0; index < stores.size(); ++index) {
             const QString &store = stores[index];
+            run.atStore(store);
             const QString storeLiteral = QuotStr(store);
             double storeTotal = 0;
             int salesDays = 0;
@@ -301,7 +302,7 @@ RunOutcome printShiftTurnover(Session &session, ReportCriteria &criteria)
                         line += u'|' + running[s];
                     line += u'|' + plainNumber(storeTotal) + u';';
                 }
-                session.ui().reportStep(store + u' ' + shown);
+                run.atStore(store, shown);
                 run.addRow(line, kTitleShade);
             }
 

@@ -23,6 +23,7 @@
 //                    [&] { ui.setBusyPointer(false); });
 
 #include "shell/Failure.h"
+#include "shell/UserInterface.h"
 
 #include <exception>
 #include <new>
@@ -76,6 +77,8 @@ template<typename Step> void skip(Step &&step)
         std::forward<Step>(step)();
     } catch (const ProgramEnd &) {
         throw;
+    } catch (const RunCancelled &) {
+        throw;
     } catch (...) { }
 }
 
@@ -91,6 +94,9 @@ bool trap(const QString &label, ErrorWriter writer, Body &&body, ExitSteps &&...
         completed = true;
     } catch (const ProgramEnd &) {
         throw;
+    } catch (const RunCancelled &) {
+        // The user stopped the run: the exit steps run, nothing is logged.
+        passOn = std::current_exception();
     } catch (...) {
         if (detail::endsTheRun()) {
             passOn = std::current_exception();

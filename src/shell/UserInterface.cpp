@@ -1,6 +1,11 @@
 #include "shell/UserInterface.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTextStream>
+#include <QThread>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <unistd.h>
@@ -12,6 +17,50 @@ UserInterface *installed = nullptr;
 } // namespace
 
 UserInterface::~UserInterface() = default;
+
+QString RunProgress::where() const
+{
+    if (store.isEmpty())
+        return QString();
+    QString text = store;
+    if (!day.isEmpty())
+        text += u' ' + day;
+    if (connecting)
+        text += QStringLiteral(" (connecting)");
+    return text;
+}
+
+bool UserInterface::progress(const RunProgress &progress)
+{
+    if (!progress.store.isEmpty())
+        reportStep(progress.where());
+    if (progress.waited >= 0)
+        reportWaiting(progress.waited);
+    if (progress.rows >= 0)
+        reportProgress(progress.rows, progress.pages);
+    return true;
+}
+
+void keepGoing(UserInterface &ui, const RunProgress &progress)
+{
+    if (!ui.progress(progress))
+        throw RunCancelled();
+}
+
+void waitGoingOn(UserInterface &ui, int milliseconds, RunProgress progress)
+{
+    constexpr int kSlice = 50;
+    QElapsedTimer waited;
+    waited.start();
+    const int waitedBefore = std::max(progress.waited, 0);
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QThread::msleep(
+            static_cast<unsigned long>(std::clamp<qint64>(deadline.remainingTime(), 0, kSlice)));
+        progress.waited = waitedBefore + int(waited.elapsed() / 1000);
+        keepGoing(ui, progress);
+    }
+}
 
 ConsoleUserInterface::ConsoleUserInterface(MessageAnswer yesNoAnswer)
     : m_yesNoAnswer(yesNoAnswer)

@@ -8,6 +8,25 @@ enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 
+// Where a report run is, as it tells its user interface at each store and
+// day, every row it adds and while a connection keeps it waiting. A field
+// left at its empty value says nothing new.
+struct RunProgress
+{
+    QString store; // the store being read ("RZT": the head office's own rows)
+    QString day; // the day being read, in display form
+    bool connecting = false; // the store's database is being opened
+    int step = -1; // the store's place in the run, from 1, of steps
+    int steps = -1;
+    int rows = -1; // rows so far in this run
+    int pages = -1; // pages so far
+    int waited = -1; // seconds a connection has not answered so far
+
+    // The step text of the batch mode's progress line: "S01 115/11/03",
+    // "S01 (connecting)"; "" when the progress names no store.
+    QString where() const;
+};
+
 // What the program's logic needs of the user interface: beep, message box,
 // mouse pointer, and a chance for pending window events to run. The windows
 // implement it; batch runs and tests use ConsoleUserInterface or a double.
@@ -51,7 +70,30 @@ public:
     // A connection being opened did not answer yet: the seconds waited so
     // far, shown after the step ("S01 (connecting)").
     virtual void reportWaiting(int /*seconds*/) { }
+
+    // A report run tells where it is, at each store and day, every row and
+    // while a wait goes on; answers whether the run goes on. The windows
+    // show it, keep painting and answer false once the user pressed 取消;
+    // by default it goes to reportStep, reportWaiting and reportProgress
+    // and the run always goes on. Called from the thread that runs the
+    // report, and from the database layer's waits on any thread.
+    virtual bool progress(const RunProgress &progress);
 };
+
+// A report run that its user stopped: thrown where the run asks
+// progress() and hears no. It is not a failure: trap() and skip() let it
+// pass (trap() after its exit steps), nothing is logged, and the run ends
+// as cancelled.
+class RunCancelled
+{ };
+
+// progress() on ui; a RunCancelled when the user stopped the run.
+void keepGoing(UserInterface &ui, const RunProgress &progress);
+
+// Waits milliseconds in slices of at most 50 ms, telling ui the progress
+// with the seconds waited so far after each; a RunCancelled when the user
+// stopped the run meanwhile.
+void waitGoingOn(UserInterface &ui, int milliseconds, RunProgress progress);
 
 // Writes boxes, status messages and the message dialog's texts to standard
 // error, one message per line; a beep is the bell character when standard

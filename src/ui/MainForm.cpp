@@ -3,6 +3,7 @@
 #include "output/FontFaces.h"
 #include "reports/Reports.h"
 #include "ui/CriteriaField.h"
+#include "ui/RunProgressPanel.h"
 #include "ui/StatusLine.h"
 #include "ui/Twips.h"
 
@@ -190,6 +191,12 @@ void MainForm::build(QAbstractItemModel *storeModel)
     rightLayout->addLayout(presetButtons);
     middle->addWidget(right);
     bands->addLayout(middle, 1);
+
+    // The progress of a running report, above the bottom bar; the tabs
+    // give it room while it shows.
+    m_controls.pnlRunProgress = new RunProgressPanel(&m_window);
+    m_controls.pnlRunProgress->hide();
+    bands->addWidget(m_controls.pnlRunProgress);
 
     // Bottom bar: status line, connection, exit.
     auto *bottom = new QWidget(&m_window);

@@ -23,6 +23,7 @@ enum class ReportId;
 namespace rzt::ui {
 
 class CriteriaField;
+class RunProgressPanel;
 class StatusLine;
 
 // The controls of the main window, by the names a reader of the form looks
@@ -43,6 +44,8 @@ struct MainFormControls
     QComboBox *cboPreset = nullptr;
     QPushButton *cmdSavePreset = nullptr;
     QPushButton *cmdDeletePreset = nullptr;
+    // Shown above the bottom bar while a report runs.
+    RunProgressPanel *pnlRunProgress = nullptr;
     StatusLine *elaMsg = nullptr;
     QLabel *lblStatus = nullptr;
     QPushButton *cmdExit = nullptr;

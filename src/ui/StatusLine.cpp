@@ -6,13 +6,17 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QDeadlineTimer>
 #include <QThread>
+
+#include <algorithm>
 
 namespace rzt::ui {
 
 namespace {
 // How long the panel stays filled after a message.
-constexpr unsigned long kFlashMilliseconds = 200;
+constexpr qint64 kFlashMilliseconds = 200;
+constexpr qint64 kFlashSlice = 50;
 } // namespace
 
 StatusLine::StatusLine(QWidget *parent)
@@ -84,7 +88,13 @@ void DispElaMsg(UserInterface &ui, StatusLine &panel, const QString &message, in
         ui.processEvents();
         for (int i = 0; i < beeps; ++i)
             ui.beep();
-        QThread::msleep(kFlashMilliseconds);
+        // The flash holds the thread in short slices, between which the
+        // windows go on painting.
+        for (QDeadlineTimer flash(kFlashMilliseconds); !flash.hasExpired();) {
+            QThread::msleep(static_cast<unsigned long>(
+                std::clamp<qint64>(flash.remainingTime(), 0, kFlashSlice)));
+            ui.processEvents();
+        }
         panel.setFillLevel(0);
         panel.repaint();
     });

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 namespace rzt::ui {
 
@@ -121,8 +122,20 @@ bool WidgetUserInterface::messageDialog(const QString &text, const QString &titl
 
 void WidgetUserInterface::setMainWindowEnabled(bool enabled)
 {
-    if (m_mainWindow)
+    // A report started from the main window keeps the window in use for
+    // its tabs, its progress and 取消; its report buttons and criteria are
+    // out of use already (fmRZT0301::runReport).
+    if (m_mainWindow && !m_mainWindow->isRunning())
         m_mainWindow->setEnabled(enabled);
+}
+
+bool WidgetUserInterface::progress(const RunProgress &progress)
+{
+    // The windows belong to the thread that made them; a wait on another
+    // thread goes on unseen.
+    if (!m_mainWindow || QThread::currentThread() != m_mainWindow->thread())
+        return true;
+    return m_mainWindow->showProgress(progress);
 }
 
 } // namespace rzt::ui

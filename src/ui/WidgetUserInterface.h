@@ -37,6 +37,7 @@ public:
     bool messageDialog(const QString &text, const QString &title, bool onlyOk,
                        const QString &okCaption, const QString &cancelCaption) override;
     void setMainWindowEnabled(bool enabled) override;
+    bool progress(const RunProgress &progress) override;
 
 private:
     QPointer<fmRZT0301> m_mainWindow;

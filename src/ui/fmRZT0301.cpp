@@ -18,11 +18,13 @@
 #include "ui/CriteriaField.h"
 #include "ui/FieldCheckFilter.h"
 #include "ui/GridTableModel.h"
+#include "ui/RunProgressPanel.h"
 #include "ui/StatusLine.h"
 #include "ui/fmStoreDisp.h"
 #include "ui/frmFgDate.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -34,6 +36,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -75,6 +78,7 @@ fmRZT0301::fmRZT0301(reports::Session &session, reports::ReportCriteria &criteri
     connect(cmdDeletePreset, &QPushButton::clicked, this, &fmRZT0301::cmdDeletePreset_Click);
     connect(cboPreset, &QComboBox::activated, this, &fmRZT0301::cboPreset_Activated);
     setCriteriaMemory(nullptr);
+    connect(pnlRunProgress, &RunProgressPanel::cancelRequested, this, &fmRZT0301::cancelRun);
 
     // The criteria the controls show and edit, and the checks of the
     // fields that hold clicks and page turns back.
@@ -328,6 +332,9 @@ bool fmRZT0301::confirmExit()
     if (answer != MessageAnswer::Yes)
         return false;
     rememberCriteria();
+    // A report that runs meanwhile stops at its next store or day and
+    // shows nothing; the program ends once it has.
+    cancelRun();
     m_ending = true;
     Q_EMIT programEnd(0);
     return true;
@@ -353,11 +360,78 @@ void fmRZT0301::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+namespace {
+
+// Between rows and days the running report lets the window's events run
+// at most this often; a new store and a wait do at once.
+constexpr qint64 kEventInterval = 50; // milliseconds
+
+} // namespace
+
 void fmRZT0301::runReport(reports::ReportId id)
 {
+    // A press that reached the window while a report runs (a slow click, or
+    // one that waited in the queue) is refused, not run afterwards.
+    if (m_running)
+        return;
     rememberCriteria();
     Q_EMIT reportStarting(reportCaption(id));
+    setRunning(true);
+    struct Finish
+    {
+        fmRZT0301 &window;
+        ~Finish()
+        {
+            // The presses made while the report ran find their buttons out
+            // of use: they are dropped here, before the buttons come back.
+            skip([] { QCoreApplication::processEvents(); });
+            window.setRunning(false);
+        }
+    } finish {*this};
     reports::runReport(id, m_session, m_criteria);
+}
+
+void fmRZT0301::setRunning(bool running)
+{
+    m_running = running;
+    m_cancelled = false;
+    for (QPushButton *button : reportButtons)
+        button->setEnabled(!running);
+    for (QWidget *control : std::initializer_list<QWidget *> {
+             cmdSelectStore, txtDateB, txtDateE, txtYear, chkAddFree, chkInvDetailWithRZT, fgStore,
+             cboPreset, cmdSavePreset, cmdDeletePreset})
+        control->setEnabled(!running);
+    if (running) {
+        pnlRunProgress->start();
+        pnlRunProgress->show();
+        m_sinceEvents.start();
+    } else {
+        pnlRunProgress->hide();
+    }
+}
+
+bool fmRZT0301::showProgress(const RunProgress &progress)
+{
+    if (!m_running)
+        return true;
+    pnlRunProgress->tell(progress);
+    // A new store and a wait are shown at once; days and rows every so often.
+    const bool step
+        = (!progress.store.isEmpty() && progress.day.isEmpty()) || progress.waited >= 0;
+    if (step || m_sinceEvents.hasExpired(kEventInterval)) {
+        pnlRunProgress->refresh();
+        // Everything runs: painting, timers, tab clicks, other windows, and
+        // 取消; the report buttons and the criteria are out of use.
+        QCoreApplication::processEvents();
+        m_sinceEvents.start();
+    }
+    return !m_cancelled;
+}
+
+void fmRZT0301::cancelRun()
+{
+    if (m_running)
+        m_cancelled = true;
 }
 
 QString fmRZT0301::reportCaption(reports::ReportId id) const

@@ -4,10 +4,15 @@
 #include "ui/MainForm.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
+
+namespace rzt {
+struct RunProgress;
+}
 
 namespace rzt::reports {
 class CriteriaMemory;
@@ -71,14 +76,26 @@ public:
     fmStoreDisp &storeDialog();
     frmFgDate &calendar();
 
-    // What a report button does: runs its report on the window's criteria.
-    // The report disables the window while it runs and shows its preview
-    // through the presenter.
+    // What a report button does: runs its report on the window's criteria
+    // and shows its preview through the presenter. While it runs, the
+    // window goes on painting and shows the run's progress with 取消; the
+    // report buttons, the store button and the criteria are out of use, and
+    // a press that reaches the window meanwhile (also one that waited in
+    // the event queue) is refused, not run afterwards.
     void runReport(reports::ReportId id);
     // The report's caption and the period it covers on the criteria as
     // they stand: "區間營業額統計表(F) 95/03/01 至 95/03/31",
     // "年營收統計表(B) 95年度".
     QString reportCaption(reports::ReportId id) const;
+    // Whether a report runs from this window.
+    bool isRunning() const { return m_running; }
+    // A running report tells where it is: shown on the progress panel,
+    // and the window's pending events run (at each new store and wait at
+    // once, between days and rows every 50 ms). Answers false once 取消 was
+    // pressed; true when no report runs from this window.
+    bool showProgress(const RunProgress &progress);
+    // Stops the running report at its next store or day.
+    void cancelRun();
 
 Q_SIGNALS:
     // A report run starts; caption names the report and its period
@@ -112,6 +129,9 @@ private:
     void rememberCriteria();
     // Fills cboPreset with the saved names, the one given on view.
     void showPresets(const QString &onView = {});
+    // The report buttons, the store button and the criteria in or out of
+    // use, and the progress panel shown while they are out.
+    void setRunning(bool running);
 
     reports::Session &m_session;
     reports::CriteriaMemory *m_memory = nullptr;
@@ -122,6 +142,9 @@ private:
     QSet<QString> m_hiddenByRights;
     bool m_loaded = false;
     bool m_ending = false;
+    bool m_running = false;
+    bool m_cancelled = false;
+    QElapsedTimer m_sinceEvents; // since the running report last let events run
 };
 
 // Puts window at the bottom right of its screen, leaving 375 twips below it

@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <sys/prctl.h>
@@ -78,6 +80,36 @@ TEST_F(HeadOfficeTest, ConnectAdoRetriesThreeTimesThenLogsTheMaskedString)
     EXPECT_FALSE(errors.contains(kSecret));
     EXPECT_FALSE(activity.contains(kSecret));
     EXPECT_TRUE(ui.boxes.empty()); // the caller reports
+}
+
+// A user who presses 取消 a little into the first pause between the tries:
+// the pause asks every slice whether to go on.
+class StoppingUi : public test::RecordingUserInterface
+{
+public:
+    bool progress(const RunProgress &progress) override
+    {
+        ++calls;
+        waited = std::max(waited, progress.waited);
+        return calls < 5;
+    }
+    int calls = 0;
+    int waited = -1;
+};
+
+TEST_F(HeadOfficeTest, ConnectAdoStopsBetweenItsTriesWhenTheUserCancels)
+{
+    StoppingUi stopping;
+    setUserInterface(&stopping);
+    std::shared_ptr<db::Connection> cnn;
+    EXPECT_THROW(ConnectADO(kRefusedString, cnn), RunCancelled);
+    setUserInterface(&ui);
+    // Once before the first retry, then each slice of its pause until the no.
+    EXPECT_EQ(stopping.calls, 5);
+    EXPECT_EQ(stopping.waited, 0);
+    EXPECT_EQ(suite.activityLog().count(QLatin1String("Retry count")), 1);
+    // Stopped, not failed: nothing in the error log.
+    EXPECT_EQ(suite.errorLog(), QString());
 }
 
 TEST_F(HeadOfficeTest, ConnectAdoOpensAtTheFirstAttemptWithoutRetries)

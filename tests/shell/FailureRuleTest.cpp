@@ -124,4 +124,24 @@ TEST_F(FailureRuleTest, ProgramEndIsNoFailureAndPassesThrough)
     EXPECT_FALSE(exitRan);
 }
 
+TEST_F(FailureRuleTest, ACancelledRunIsNoFailureAndPassesAfterTheExitSteps)
+{
+    QStringList steps;
+    try {
+        trap(
+            QStringLiteral("fmRZT0301_cmdPrintRptH_Click"), recordingWriter,
+            [&] {
+                skip([] { throw RunCancelled(); });
+                steps << QStringLiteral("after the store");
+            },
+            [&] { steps << QStringLiteral("pointer back"); },
+            [&] { steps << QStringLiteral("window enabled"); });
+        FAIL() << "RunCancelled was swallowed";
+    } catch (const RunCancelled &) {
+    }
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(steps,
+              QStringList({QStringLiteral("pointer back"), QStringLiteral("window enabled")}));
+}
+
 } // namespace

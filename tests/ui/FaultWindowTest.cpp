@@ -51,11 +51,12 @@ namespace {
 class SteppedUserInterface : public ui::WidgetUserInterface
 {
 public:
-    void reportStep(const QString &where) override
+    bool progress(const RunProgress &progress) override
     {
-        ui::WidgetUserInterface::reportStep(where);
-        if (onStep)
-            onStep(where);
+        const bool goOn = ui::WidgetUserInterface::progress(progress);
+        if (onStep && !progress.store.isEmpty())
+            onStep(progress.where());
+        return goOn;
     }
     std::function<void(const QString &)> onStep;
 };

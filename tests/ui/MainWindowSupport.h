@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QList>
+#include <QPushButton>
 #include <QStringList>
 
 #include <initializer_list>
@@ -37,6 +38,18 @@ inline void selectStores(reports::ReportCriteria &criteria, const QStringList &c
         criteria.fgStore.appendRow(QString());
         criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, code);
     }
+}
+
+// Whether the main window's report buttons can be pressed: not while a
+// report runs (its preview shown or its failure box up), when the window
+// goes on painting but takes no second run.
+inline bool reportButtonsInUse(const ui::fmRZT0301 &window)
+{
+    for (QPushButton *button : window.reportButtons) {
+        if (!button->isEnabled())
+            return false;
+    }
+    return true;
 }
 
 // The invoice lists on the screen: windows of their own, not children of

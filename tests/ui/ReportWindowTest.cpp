@@ -117,7 +117,7 @@ void ReportWindowTest::reportShowsItsPreviewModally()
     QVERIFY(test::pressButton(w.window.reportButton(ReportId::F), [&](QWidget *modal) {
         QVERIFY(qobject_cast<ui::frmPrint *>(modal));
         title = modal->windowTitle();
-        mainWindowEnabled = w.window.isEnabled();
+        mainWindowEnabled = test::reportButtonsInUse(w.window);
         busyMeanwhile = w.busyPointer();
         shownLine = w.preview().ExportGrid().text(3, 1);
     }));
@@ -185,7 +185,7 @@ void ReportWindowTest::failureIsReportedAndTheWindowComesBack()
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         boxText = box->text();
-        busyMeanwhile = !w.window.isEnabled();
+        busyMeanwhile = !test::reportButtonsInUse(w.window);
     }));
     QVERIFY(boxText.contains(QStringLiteral("fmRZT0301_cmdPrintRptF_Click")));
     QVERIFY(busyMeanwhile);
@@ -243,7 +243,7 @@ void ReportWindowTest::previewIsUsableOnEveryRun()
                                  return;
                              auto *next = frm->findChild<QPushButton *>(QStringLiteral("cmdNext"));
                              auto *exit = frm->findChild<QPushButton *>(QStringLiteral("cmdExit"));
-                             mainWindowDisabled = !w.window.isEnabled();
+                             mainWindowDisabled = !test::reportButtonsInUse(w.window);
                              previewEnabled
                                  = frm->isEnabled() && next->isEnabled() && exit->isEnabled();
                              pages = w.preview().document().PagesTotal();

@@ -115,7 +115,7 @@ void SummaryWindowTest::revenueSummaryTakesTheCheckBox()
     QString total;
     QVERIFY(test::pressButton(w.window.reportButton(ReportId::A), [&](QWidget *modal) {
         QVERIFY(qobject_cast<ui::frmPrint *>(modal));
-        busyMeanwhile = w.busyPointer() && !w.window.isEnabled();
+        busyMeanwhile = w.busyPointer() && !test::reportButtonsInUse(w.window);
         total = w.preview().ExportGrid().text(3, 3);
     }));
     QVERIFY(busyMeanwhile);

@@ -2,6 +2,7 @@
 // suite made by rzt-demo, for the user guide. Runs offscreen; each window is
 // laid out as the program shows it and rendered into OUT/<name>.png.
 
+#include "dates/DateForms.h"
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/HeadOffice.h"
@@ -26,6 +27,8 @@
 #include "ui/frmFgDate.h"
 #include "ui/frmPrint.h"
 #include "ui/frmVSPBlank.h"
+#include "ui/CriteriaBinding.h"
+#include "ui/StatusLine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,6 +157,81 @@ bool saveCriteriaSets(rzt::reports::Session &session, const QString &folder)
     return save(window, folder, "main-window-presets");
 }
 
+// A report run on the main window, pictured when it comes to a store's
+// invoices, from the third store on once it has listed some: the progress
+// band with the store, the rows so far and 取消, which the picture then
+// presses.
+class ProgressPicture : public rzt::ConsoleUserInterface
+{
+public:
+    explicit ProgressPicture(QString path)
+        : m_path(std::move(path))
+    { }
+
+    void setWindow(rzt::ui::fmRZT0301 *window) { m_window = window; }
+    bool saved() const { return m_saved; }
+
+    bool progress(const rzt::RunProgress &progress) override
+    {
+        if (!m_window)
+            return true;
+        const bool goOn = m_window->showProgress(progress);
+        if (progress.rows > 0)
+            m_rows = progress.rows;
+        if (m_taken || progress.store.isEmpty() || progress.connecting || ++m_stores < 3
+            || m_rows == 0)
+            return goOn;
+        m_taken = true;
+        QApplication::processEvents();
+        m_saved = m_window->grab().save(m_path);
+        QTextStream(stderr) << (m_saved ? "wrote " : "could not write ") << m_path << Qt::endl;
+        m_window->cancelRun();
+        return false;
+    }
+
+private:
+    QString m_path;
+    rzt::ui::fmRZT0301 *m_window = nullptr;
+    int m_stores = 0;
+    int m_rows = 0;
+    bool m_taken = false;
+    bool m_saved = false;
+};
+
+// Report H over the stores, with the head office's invoices, run from a main
+// window of its own and stopped with 取消 once pictured.
+bool saveProgress(const QStringList &stores, const QString &folder)
+{
+    using namespace rzt;
+    ProgressPicture pictures(folder + QStringLiteral("/progress.png"));
+    reports::Session session(globals(), pictures);
+    reports::ReportCriteria criteria;
+    ui::fmRZT0301 window(session, criteria);
+    window.Form_Load();
+    for (const QString &code : stores) {
+        criteria.fgStore.appendRow(QString());
+        criteria.fgStore.setText(criteria.fgStore.rowCount() - 1, 0, code);
+    }
+    // The dates of the demo's sales, whatever today is.
+    db::Recordset range = globals().gCnn->execute(
+        QStringLiteral("select min(OPDate) as first, max(OPDate) as last from DSales"));
+    if (!range.eof()) {
+        criteria.txtDateB = DBDateDisp(range.text(QStringLiteral("first")).left(10), session.dates());
+        criteria.txtDateE = DBDateDisp(range.text(QStringLiteral("last")).left(10), session.dates());
+        showCriteria(window, criteria);
+    }
+    range.close();
+    window.chkInvDetailWithRZT->setChecked(true);
+    window.show();
+    QApplication::processEvents();
+    pictures.setWindow(&window);
+    window.runReport(reports::ReportId::H);
+    pictures.setWindow(nullptr);
+    const bool stopped = window.elaMsg->caption() == reports::kCancelledMessage;
+    window.hide();
+    return pictures.saved() && stopped;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -264,6 +342,11 @@ int main(int argc, char *argv[])
         && ok;
     ok = pictures.allSaved() && ok;
     ok = saveCriteriaSets(session, out) && ok;
+
+    QStringList chosen;
+    for (int row = 1; row < criteria.fgStore.rowCount(); ++row)
+        chosen << criteria.fgStore.text(row, 0);
+    ok = saveProgress(chosen, out) && ok;
 
     releaseConnections();
     return ok ? 0 : 4;
