@@ -6,7 +6,7 @@ namespace rzt::ui {
 
 // The second preview, for the invoice list: a new window for every run,
 // shown modeless so that the main window stays usable and several lists can
-// be open side by side. Its pages carry no header or footer.
+// be open side by side. Its pages carry only the title and the page number.
 class frmVSPBlank : public PreviewWindow
 {
     Q_OBJECT
