@@ -12,7 +12,7 @@ namespace rzt::ui {
 
 // The second preview, for the invoice list: a new window for every run,
 // shown modeless so that the main window stays usable and several lists can
-// be open side by side. Its pages carry no header or footer.
+// be open side by side. Its pages carry only the title and the page number.
 //
 // A list is an ordinary window beside the main window, not a dialog kept
 // above it: it has its own place in the task bar, can be minimised and

@@ -218,7 +218,7 @@ TEST_F(DocumentPdfTest, PeriodRevenueReportReadsBackFromThePdf)
     EXPECT_EQ(grid.text(203, 0), QStringLiteral("合計"));
 }
 
-TEST_F(DocumentPdfTest, InvoiceListStampsNothingAndStaysOnThePaper)
+TEST_F(DocumentPdfTest, InvoiceListStampsTitleAndPageAndStaysOnThePaper)
 {
     ReportPreview preview(ReportPreview::Kind::Blank);
     writeInvoiceList(preview, 150);
@@ -232,8 +232,10 @@ TEST_F(DocumentPdfTest, InvoiceListStampsNothingAndStaysOnThePaper)
     for (const char *expected :
          {"查詢日期:2024/01/01 - 2024/01/31", "QA10000150", "分店別", "4311222233334444"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
-    for (const char *stamp : {"頁次:", "列印時間", "程式編號", "收銀機發票明細表"})
+    for (const char *stamp : {"列印時間", "程式編號"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(stamp))) << stamp;
+    EXPECT_EQ(text.count(QStringLiteral("收銀機發票明細表")), pages);
+    EXPECT_TRUE(text.contains(QStringLiteral("頁次:%1/%1").arg(pages)));
     EXPECT_EQ(text.count(QStringLiteral("發票號碼")), pages);
     EXPECT_EQ(popplerTool(QStringLiteral("pdffonts"), path).count(QStringLiteral("UKaiTW")), 1);
 
@@ -275,11 +277,16 @@ TEST_F(DocumentPdfTest, PrintsARangeOfPages)
             pdfText(path, 1, 1).contains(QStringLiteral("頁次:%1/%2").arg(firstPage).arg(pages)));
     }
 
-    // The page on view, through the preview's button.
+    // The page on view, through the preview's button: a file printer is
+    // asked for again.
     preview.PageOnView = 3;
     const QString path = dir.filePath(QStringLiteral("this-page.pdf"));
-    printer.setOutputFileName(path);
-    preview.printPageOnView(printer);
+    int askedAgain = 0;
+    preview.printPageOnView(printer, [&](QPrinter &again) {
+        again.setOutputFileName(path);
+        return ++askedAgain, true;
+    });
+    EXPECT_EQ(askedAgain, 1);
     ASSERT_EQ(pdfPageCount(path), 1);
     EXPECT_TRUE(pdfText(path).contains(QStringLiteral("頁次:3/%1").arg(pages)));
 

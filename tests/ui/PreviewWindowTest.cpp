@@ -845,9 +845,10 @@ void PreviewWindowTest::searchShowsThePageOfTheNextHit()
     QVERIFY(mark.width() > 0);
     QVERIFY(text->rect.adjusted(-2, -2, 2, 2).contains(mark));
 
-    // "頁" is on every page: F3 goes on from the page on view, around the end.
+    // "第" is once on every page: F3 goes on from the page on view, around
+    // the end.
     find->selectAll();
-    typeText(find, QStringLiteral("頁"));
+    typeText(find, QStringLiteral("第"));
     QTest::keyClick(find, Qt::Key_Return);
     QCOMPARE(window.pageView()->page(), 3);
     QTest::keyClick(&window, Qt::Key_F3);

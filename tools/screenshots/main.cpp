@@ -343,10 +343,10 @@ int main(int argc, char *argv[])
     ok = pictures.allSaved() && ok;
     ok = saveCriteriaSets(session, out) && ok;
 
-    QStringList chosen;
+    QStringList runStores;
     for (int row = 1; row < criteria.fgStore.rowCount(); ++row)
-        chosen << criteria.fgStore.text(row, 0);
-    ok = saveProgress(chosen, out) && ok;
+        runStores << criteria.fgStore.text(row, 0);
+    ok = saveProgress(runStores, out) && ok;
 
     releaseConnections();
     return ok ? 0 : 4;
