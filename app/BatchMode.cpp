@@ -308,6 +308,7 @@ bool fillCriteria(const reports::Session &session, const BatchOptions &options,
     }
     criteria.chkAddFree = options.addFree;
     criteria.chkInvDetailWithRZT = options.withHeadOffice;
+    criteria.chkCharts = options.charts;
     return true;
 }
 
@@ -393,7 +394,8 @@ bool writeOutputs(const BatchOptions &options, const output::ReportPreview &prev
                                    &outputs))
         return false;
     if (!options.xlsx.isEmpty()
-        && !output::saveXlsClicked(window, preview.ExportGrid(), options.xlsx, &outputs))
+        && !output::saveXlsClicked(window, preview.ExportGrid(), options.xlsx, &outputs,
+                                   preview.charts()))
         return false;
     if (!trap(QStringLiteral("rzt0301_SaveOutputs"), ShowErrMsg, [&] { outputs.commit(); }))
         return false;
@@ -412,7 +414,7 @@ QString batchSynopsis()
 {
     return QStringLiteral(
         "usage: rzt0301 report ID [--from DATE] [--to DATE] [--period PERIOD] [--year YEAR]\n"
-        "                         [--stores LIST|all] [--add-free] [--with-head-office]\n"
+        "                         [--stores LIST|all] [--add-free] [--with-head-office] [--charts]\n"
         "                         [--pdf FILE] [--csv FILE] [--xlsx FILE] "
         "[--csv-encoding big5|utf-8]\n"
         "                         [--print [QUEUE]] [--quiet]");

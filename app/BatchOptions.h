@@ -40,6 +40,7 @@ struct BatchOptions
     std::optional<QStringList> stores; // an empty list: "all"
     bool addFree = false;
     bool withHeadOffice = false;
+    bool charts = false; // 附圖表
     QString pdf;
     QString csv;
     QString xlsx;

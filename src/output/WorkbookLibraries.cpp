@@ -49,6 +49,17 @@ XlsxWriterFunctions loadXlsxWriter()
     RZT_RESOLVE(workbook_close);
     RZT_RESOLVE(lxw_workbook_free);
     RZT_RESOLVE(lxw_strerror);
+    RZT_RESOLVE(worksheet_write_number);
+    RZT_RESOLVE(worksheet_write_formula_num);
+    RZT_RESOLVE(workbook_add_format);
+    RZT_RESOLVE(format_set_num_format);
+    RZT_RESOLVE(workbook_add_chart);
+    RZT_RESOLVE(chart_add_series);
+    RZT_RESOLVE(chart_series_set_name);
+    RZT_RESOLVE(chart_title_set_name);
+    RZT_RESOLVE(chart_axis_set_name);
+    RZT_RESOLVE(chart_legend_set_position);
+    RZT_RESOLVE(worksheet_insert_chart_opt);
     return f;
 }
 

@@ -4,6 +4,8 @@
 
 #include "output/WorkbookLibraries.h"
 #include "shell/Failure.h"
+#include "shell/Grid.h"
+#include "shell/Numbers.h"
 
 #include <QFile>
 
@@ -75,6 +77,66 @@ qint64 lastRowOfFirstSheet(const QByteArray &path, const QString &name)
     return last;
 }
 
+// "AB" for column 27 (from 0).
+QString columnLetters(int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters;
+}
+
+QString cellReference(int row, int column)
+{
+    return QLatin1Char('$') + columnLetters(column) + QLatin1Char('$') + QString::number(row + 1);
+}
+
+QString sheetPrefix(QString sheet)
+{
+    return QLatin1Char('\'') + sheet.replace(QLatin1Char('\''), QLatin1String("''"))
+        + QLatin1String("'!");
+}
+
+QString rangeFormula(const QString &sheet, const GridRange &range, int rowOffset)
+{
+    QString formula = QLatin1Char('=') + sheetPrefix(sheet)
+        + cellReference(range.firstRow + rowOffset, range.firstColumn);
+    if (range.size() > 1)
+        formula += QLatin1Char(':') + cellReference(range.lastRow + rowOffset, range.lastColumn);
+    return formula;
+}
+
+uint8_t chartType(ReportChart::Kind kind)
+{
+    switch (kind) {
+    case ReportChart::Kind::Line:
+        return LXW_CHART_LINE;
+    case ReportChart::Kind::StackedColumn:
+        return LXW_CHART_COLUMN_STACKED;
+    case ReportChart::Kind::Column:
+    case ReportChart::Kind::ColumnAndLine:
+        break;
+    }
+    return LXW_CHART_COLUMN;
+}
+
+// The number formats a figure is tried in, with the text they give.
+struct FigureForm
+{
+    const char *pattern; // nullptr: the cell's general format
+    QString (*show)(double);
+};
+
+const FigureForm kFigureForms[] = {
+    {"#,##0", [](double v) { return formatNumber(v, QStringLiteral("#,##0")); }},
+    {"#,##0.00", [](double v) { return formatNumber(v, QStringLiteral("#,##0.00")); }},
+    // A spreadsheet shows a general number in at most eleven characters.
+    {nullptr, [](double v) {
+         const QString text = plainNumber(v);
+         return text.size() <= 11 ? text : QString();
+     }},
+};
+
 } // namespace
 
 QStringView workbookCellText(QStringView text)
@@ -109,6 +171,8 @@ bool WorkbookWriter::open(const QString &path, const QString &shownName)
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE; // no size limit on the parts of a large sheet
     m_workbook = xlsxWriter().workbook_new_opt(m_path.constData(), &options);
+    m_numberFormats.clear();
+    m_sheetNames.clear();
     return m_workbook != nullptr;
 }
 
@@ -123,6 +187,7 @@ void WorkbookWriter::addSheet(const QString &name)
     m_sheet = xlsxWriter().workbook_add_worksheet(m_workbook, utf8.constData());
     if (!m_sheet)
         throw Failure(FailureCode::FileAccess, QStringLiteral("Cannot add the sheet %1").arg(name));
+    m_sheetNames << name;
 }
 
 void WorkbookWriter::writeText(int row, int column, QStringView text)
@@ -153,6 +218,183 @@ void WorkbookWriter::writeText(int row, int column, QStringView text)
                                  .arg(row + 1)
                                  .arg(column + 1),
                              error);
+}
+
+void WorkbookWriter::writeFigure(int row, int column, QStringView text)
+{
+    if (!m_sheet)
+        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("The workbook has no sheet"));
+    const QString shown = text.toString();
+    if (!shown.isEmpty()) {
+        const double value = chartFigure(shown);
+        for (const FigureForm &form : kFigureForms) {
+            if (form.show(value) != shown)
+                continue;
+            const lxw_error error = xlsxWriter().worksheet_write_number(
+                m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
+                form.pattern ? numberFormat(form.pattern) : nullptr);
+            if (error != LXW_NO_ERROR)
+                throwWorkbookFailure(QStringLiteral("Cannot write the cell of row %1, column %2")
+                                         .arg(row + 1)
+                                         .arg(column + 1),
+                                     error);
+            m_lastRow = std::max(m_lastRow, row);
+            return;
+        }
+    }
+    writeText(row, column, text);
+}
+
+lxw_format *WorkbookWriter::numberFormat(const char *pattern)
+{
+    const QByteArray key(pattern);
+    if (lxw_format *known = m_numberFormats.value(key))
+        return known;
+    lxw_format *format = xlsxWriter().workbook_add_format(m_workbook);
+    if (!format)
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("Cannot add the number format %1").arg(QLatin1String(key)));
+    xlsxWriter().format_set_num_format(format, pattern);
+    m_numberFormats.insert(key, format);
+    return format;
+}
+
+QString WorkbookWriter::uniqueSheetName(const QString &wanted) const
+{
+    // What a sheet name cannot hold, and its length.
+    QString name = wanted;
+    for (QChar &c : name) {
+        if (QStringView(u"[]:*?/\\").contains(c))
+            c = u'_';
+    }
+    while (name.startsWith(u'\'') || name.endsWith(u'\''))
+        name = name.startsWith(u'\'') ? name.mid(1) : name.chopped(1);
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("圖表");
+    name = name.left(31);
+    QString unique = name;
+    for (int n = 2; m_sheetNames.contains(unique, Qt::CaseInsensitive); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        unique = name.left(31 - suffix.size()) + suffix;
+    }
+    return unique;
+}
+
+void WorkbookWriter::addChartSheet(const ReportChart &chart, const Grid &grid,
+                                   const QString &tableSheet, int rowOffset)
+{
+    if (!m_workbook)
+        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("The workbook is not open"));
+    if (chart.series.empty() || chart.categories.size() < 1)
+        return;
+    const XlsxWriterFunctions &x = xlsxWriter();
+    const QString sheetName = uniqueSheetName(chart.sheetName);
+    addSheet(sheetName);
+    lxw_worksheet *sheet = m_sheet;
+
+    // Two charts when one series takes a second axis: the library draws no
+    // second value axis, and a figure per customer beside amounts a
+    // thousand times larger would lie flat on the first.
+    lxw_chart *main = x.workbook_add_chart(m_workbook, chartType(chart.kind));
+    lxw_chart *side = nullptr;
+    if (!main)
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("Cannot add the chart %1").arg(chart.title));
+    x.chart_title_set_name(main, chart.title.toUtf8().constData());
+    x.chart_legend_set_position(main, LXW_CHART_LEGEND_BOTTOM);
+
+    const QByteArray categories
+        = rangeFormula(tableSheet, chart.categories, rowOffset).toUtf8();
+    constexpr int kHelperRow = 32; // below the chart
+    int helperRow = kHelperRow;
+    const int count = chart.categories.size();
+    for (const ChartSeries &series : chart.series) {
+        QString values;
+        QString name;
+        if (series.values.size() == 1) {
+            values = rangeFormula(tableSheet, series.values.front(), rowOffset);
+            if (series.nameCell)
+                name = QLatin1Char('=') + sheetPrefix(tableSheet)
+                    + cellReference(series.nameCell->y() + rowOffset, series.nameCell->x());
+        } else {
+            // A row of sums, each over the runs of consecutive rows that
+            // hold the cell of every part.
+            if (helperRow == kHelperRow) {
+                x.worksheet_write_string(sheet, kHelperRow - 1, 0, "圖表資料", nullptr);
+            }
+            x.worksheet_write_string(sheet, static_cast<lxw_row_t>(helperRow), 0,
+                                     series.name.toUtf8().constData(), nullptr);
+            for (int i = 0; i < count; ++i) {
+                std::vector<QPoint> cells;
+                double sum = 0;
+                for (const GridRange &run : series.values) {
+                    if (i >= run.size())
+                        continue;
+                    const QPoint cell = run.cell(i);
+                    cells.push_back(cell);
+                    if (cell.y() < grid.rowCount() && cell.x() < grid.columnCount())
+                        sum += chartFigure(grid.text(cell.y(), cell.x()));
+                }
+                std::sort(cells.begin(), cells.end(), [](QPoint a, QPoint b) {
+                    return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y();
+                });
+                QStringList terms;
+                for (size_t from = 0; from < cells.size();) {
+                    size_t to = from;
+                    while (to + 1 < cells.size() && cells[to + 1].x() == cells[from].x()
+                           && cells[to + 1].y() == cells[to].y() + 1)
+                        ++to;
+                    QString term = sheetPrefix(tableSheet)
+                        + cellReference(cells[from].y() + rowOffset, cells[from].x());
+                    if (to > from)
+                        term += QLatin1Char(':')
+                            + cellReference(cells[to].y() + rowOffset, cells[to].x());
+                    terms << term;
+                    from = to + 1;
+                }
+                const QByteArray formula
+                    = (QStringLiteral("=SUM(") + terms.join(u',') + u')').toUtf8();
+                const lxw_error error = x.worksheet_write_formula_num(
+                    sheet, static_cast<lxw_row_t>(helperRow), static_cast<lxw_col_t>(i + 1),
+                    formula.constData(), nullptr, sum);
+                if (error != LXW_NO_ERROR)
+                    throwWorkbookFailure(QStringLiteral("Cannot write the sums of %1 on %2")
+                                             .arg(series.name, sheetName),
+                                         error);
+            }
+            values = rangeFormula(sheetName, GridRange::row(helperRow, 1, count), 0);
+            name = QLatin1Char('=') + sheetPrefix(sheetName) + cellReference(helperRow, 0);
+            ++helperRow;
+        }
+        lxw_chart *into = main;
+        if (series.secondaryAxis) {
+            if (!side) {
+                side = x.workbook_add_chart(m_workbook, LXW_CHART_LINE);
+                if (!side)
+                    throw Failure(FailureCode::FileAccess,
+                                  QStringLiteral("Cannot add the chart %1").arg(chart.title));
+                x.chart_title_set_name(side, series.name.toUtf8().constData());
+                x.chart_legend_set_position(side, LXW_CHART_LEGEND_BOTTOM);
+            }
+            into = side;
+        }
+        lxw_chart_series *added
+            = x.chart_add_series(into, categories.constData(), values.toUtf8().constData());
+        if (!added)
+            throw Failure(FailureCode::FileAccess,
+                          QStringLiteral("Cannot add the series %1 to the chart %2")
+                              .arg(series.name, chart.title));
+        x.chart_series_set_name(added, (name.isEmpty() ? series.name : name).toUtf8().constData());
+    }
+
+    lxw_chart_options placement = {};
+    placement.x_scale = 2;
+    placement.y_scale = side ? 1 : 2;
+    lxw_error error = x.worksheet_insert_chart_opt(sheet, 1, 1, main, &placement);
+    if (error == LXW_NO_ERROR && side)
+        error = x.worksheet_insert_chart_opt(sheet, 16, 1, side, &placement);
+    if (error != LXW_NO_ERROR)
+        throwWorkbookFailure(QStringLiteral("Cannot place the chart %1").arg(chart.title), error);
 }
 
 void WorkbookWriter::close()

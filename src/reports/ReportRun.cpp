@@ -156,8 +156,20 @@ void ReportRun::addRow(const QString &line, std::optional<int> headerShade)
     m_session.ui().reportProgress(++m_rows, doc.PagesTotal());
 }
 
+int ReportRun::exportRow() const
+{
+    return preview().ExportGrid().rowCount();
+}
+
+void ReportRun::addChart(output::ReportChart chart)
+{
+    preview().addChart(std::move(chart));
+}
+
 void ReportRun::finishDocument()
 {
+    if (m_criteria.chkCharts)
+        preview().addChartPages();
     document().FinishDocument();
 }
 

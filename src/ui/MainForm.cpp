@@ -152,6 +152,10 @@ void MainForm::build(QAbstractItemModel *storeModel)
     fgStore->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgStore->setSelectionMode(QAbstractItemView::SingleSelection);
     rightLayout->addWidget(fgStore, 1);
+    // A report option of every tab: the charts' pages after the table.
+    m_controls.chkCharts = new QCheckBox(QStringLiteral("附圖表"), right);
+    m_controls.chkCharts->setObjectName(QStringLiteral("chkCharts"));
+    rightLayout->addWidget(m_controls.chkCharts);
     QPushButton *select = m_controls.cmdSelectStore
         = new QPushButton(QStringLiteral("選擇分店"), right);
     select->setObjectName(QStringLiteral("cmdSelectStore"));

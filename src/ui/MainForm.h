@@ -36,6 +36,7 @@ struct MainFormControls
     CriteriaField *txtYear = nullptr;
     QCheckBox *chkAddFree = nullptr;
     QCheckBox *chkInvDetailWithRZT = nullptr;
+    QCheckBox *chkCharts = nullptr; // 附圖表
     QTableView *fgStore = nullptr;
     QPushButton *cmdSelectStore = nullptr;
     StatusLine *elaMsg = nullptr;
