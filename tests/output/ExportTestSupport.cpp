@@ -79,6 +79,19 @@ int columnNumber(std::string_view ref)
 
 } // namespace
 
+QByteArray readZipEntry(const QString &path, const QString &entry)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) {
+        ADD_FAILURE() << "cannot open " << path.toStdString() << " as a zip archive";
+        return {};
+    }
+    const QByteArray bytes = readEntry(archive, entry);
+    zip_discard(archive);
+    return bytes;
+}
+
 SheetContent readSheet(const QString &path, const QString &sheetName)
 {
     SheetContent content;

@@ -29,6 +29,9 @@ SheetContent readSheet(const QString &path, const QString &sheetName);
 // row 5 empty but 30 points high. The second sheet may get another name.
 void writeReportTemplate(const QString &path, const char *reportSheet = "REPORT");
 
+// One part of a zip archive (empty, with a test failure, when it is missing).
+QByteArray readZipEntry(const QString &path, const QString &entry);
+
 // Replaces (or adds) one part of a zip archive.
 void replaceZipEntry(const QString &path, const QString &entry, const QByteArray &bytes);
 
