@@ -60,6 +60,8 @@ XlsxWriterFunctions loadXlsxWriter()
     RZT_RESOLVE(chart_axis_set_name);
     RZT_RESOLVE(chart_legend_set_position);
     RZT_RESOLVE(worksheet_insert_chart_opt);
+    RZT_RESOLVE(worksheet_set_landscape);
+    RZT_RESOLVE(worksheet_fit_to_pages);
     return f;
 }
 

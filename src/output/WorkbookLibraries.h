@@ -31,6 +31,8 @@ struct XlsxWriterFunctions
     decltype(&::chart_axis_set_name) chart_axis_set_name;
     decltype(&::chart_legend_set_position) chart_legend_set_position;
     decltype(&::worksheet_insert_chart_opt) worksheet_insert_chart_opt;
+    decltype(&::worksheet_set_landscape) worksheet_set_landscape;
+    decltype(&::worksheet_fit_to_pages) worksheet_fit_to_pages;
 };
 
 struct ZipFunctions

@@ -137,6 +137,20 @@ const FigureForm kFigureForms[] = {
      }},
 };
 
+// The form in which text is a figure, and its value; none for a text that
+// reads back as no number.
+const FigureForm *figureForm(const QString &text, double &value)
+{
+    if (text.isEmpty())
+        return nullptr;
+    value = chartFigure(text);
+    for (const FigureForm &form : kFigureForms) {
+        if (form.show(value) == text)
+            return &form;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QStringView workbookCellText(QStringView text)
@@ -224,25 +238,20 @@ void WorkbookWriter::writeFigure(int row, int column, QStringView text)
 {
     if (!m_sheet)
         throw Failure(FailureCode::ObjectNotSet, QStringLiteral("The workbook has no sheet"));
-    const QString shown = text.toString();
-    if (!shown.isEmpty()) {
-        const double value = chartFigure(shown);
-        for (const FigureForm &form : kFigureForms) {
-            if (form.show(value) != shown)
-                continue;
-            const lxw_error error = xlsxWriter().worksheet_write_number(
-                m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
-                form.pattern ? numberFormat(form.pattern) : nullptr);
-            if (error != LXW_NO_ERROR)
-                throwWorkbookFailure(QStringLiteral("Cannot write the cell of row %1, column %2")
-                                         .arg(row + 1)
-                                         .arg(column + 1),
-                                     error);
-            m_lastRow = std::max(m_lastRow, row);
-            return;
-        }
+    double value = 0;
+    const FigureForm *form = figureForm(text.toString(), value);
+    if (!form) {
+        writeText(row, column, text);
+        return;
     }
-    writeText(row, column, text);
+    const lxw_error error = xlsxWriter().worksheet_write_number(
+        m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
+        form->pattern ? numberFormat(form->pattern) : nullptr);
+    if (error != LXW_NO_ERROR)
+        throwWorkbookFailure(
+            QStringLiteral("Cannot write the cell of row %1, column %2").arg(row + 1).arg(column + 1),
+            error);
+    m_lastRow = std::max(m_lastRow, row);
 }
 
 lxw_format *WorkbookWriter::numberFormat(const char *pattern)
@@ -291,6 +300,9 @@ void WorkbookWriter::addChartSheet(const ReportChart &chart, const Grid &grid,
     const QString sheetName = uniqueSheetName(chart.sheetName);
     addSheet(sheetName);
     lxw_worksheet *sheet = m_sheet;
+    // Printed, the chart's sheet is one landscape page.
+    x.worksheet_set_landscape(sheet);
+    x.worksheet_fit_to_pages(sheet, 1, 1);
 
     // Two charts when one series takes a second axis: the library draws no
     // second value axis, and a figure per customer beside amounts a
@@ -332,8 +344,12 @@ void WorkbookWriter::addChartSheet(const ReportChart &chart, const Grid &grid,
                         continue;
                     const QPoint cell = run.cell(i);
                     cells.push_back(cell);
-                    if (cell.y() < grid.rowCount() && cell.x() < grid.columnCount())
-                        sum += chartFigure(grid.text(cell.y(), cell.x()));
+                    // What the formula sums: the cells written as numbers.
+                    double value = 0;
+                    if (cell.y() < grid.rowCount() && cell.x() < grid.columnCount()
+                        && figureForm(workbookCellText(grid.text(cell.y(), cell.x())).toString(),
+                                      value))
+                        sum += value;
                 }
                 std::sort(cells.begin(), cells.end(), [](QPoint a, QPoint b) {
                     return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y();

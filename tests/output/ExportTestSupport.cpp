@@ -162,8 +162,10 @@ SheetContent readSheet(const QString &path, const QString &sheetName)
                 value = text(child(c, "is"));
             else if (type == "s")
                 value = shared.value(child(c, "v").text().as_int());
-            else if (child(c, "v") || child(c, "f"))
+            else if (child(c, "v") || child(c, "f")) {
                 content.onlyTextCells = false;
+                value = QString::fromUtf8(child(c, "v").text().get()); // a number as held
+            }
             if (child(c, "f"))
                 content.onlyTextCells = false;
             cells[column - 1] = value;

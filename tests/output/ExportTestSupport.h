@@ -12,7 +12,7 @@ namespace rzt::test {
 struct SheetContent
 {
     QStringList sheetNames; // of the workbook, in order
-    std::map<int, QStringList> rows; // row number from 1 -> texts by column
+    std::map<int, QStringList> rows; // row number from 1 -> texts (or numbers) by column
     std::map<int, QString> rowHeights; // row number -> "ht" of rows that set one
     std::map<QString, QString> cellStyles; // "B3" -> "s" of cells that set one
     QString dimension; // the ref of <dimension>
