@@ -286,6 +286,10 @@ void MainForm::setTabOrder()
               [](const auto &a, const auto &b) { return a.first < b.first; });
     for (size_t i = 1; i < places.size(); ++i)
         QWidget::setTabOrder(places[i - 1].second, places[i].second);
+    // 附圖表 has no place of its own: it comes between the store list and
+    // its button, as it stands.
+    QWidget::setTabOrder(m_controls.fgStore, m_controls.chkCharts);
+    QWidget::setTabOrder(m_controls.chkCharts, m_controls.cmdSelectStore);
 }
 
 } // namespace rzt::ui

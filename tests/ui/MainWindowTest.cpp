@@ -547,7 +547,7 @@ void MainWindowTest::reportButtonsAndTabOrder()
         = QStringLiteral("txtDateB txtDateE cmdPrintRptA cmdPrintRptD cmdPrintRptE cmdPrintRptF "
                          "cmdPrintRptG cmdPrintRptH cmdPrintRptQCard chkAddFree "
                          "chkInvDetailWithRZT txtYear cmdPrintRptB cmdPrintRptC cmdMVP_DOTKList "
-                         "fgStore cmdSelectStore cmdExit")
+                         "fgStore chkCharts cmdSelectStore cmdExit")
               .split(QLatin1Char(' '));
     QStringList visited;
     QWidget *control = w.window.txtDateB;
