@@ -86,6 +86,7 @@ ZipFunctions loadZip()
     RZT_RESOLVE(zip_error_fini);
     RZT_RESOLVE(zip_source_file);
     RZT_RESOLVE(zip_source_free);
+    RZT_RESOLVE(zip_source_buffer);
     RZT_RESOLVE(zip_file_replace);
     return f;
 }

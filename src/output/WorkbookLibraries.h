@@ -54,6 +54,7 @@ struct ZipFunctions
     decltype(&::zip_error_fini) zip_error_fini;
     decltype(&::zip_source_file) zip_source_file;
     decltype(&::zip_source_free) zip_source_free;
+    decltype(&::zip_source_buffer) zip_source_buffer;
     decltype(&::zip_file_replace) zip_file_replace;
 };
 

@@ -10,7 +10,13 @@
 #include <QFile>
 
 #include <QScopeGuard>
+
+#include <pugixml.hpp>
+
 #include <algorithm>
+#include <sstream>
+#include <string>
+#include <string_view>
 
 namespace rzt::output {
 
@@ -187,6 +193,8 @@ bool WorkbookWriter::open(const QString &path, const QString &shownName)
     m_workbook = xlsxWriter().workbook_new_opt(m_path.constData(), &options);
     m_numberFormats.clear();
     m_sheetNames.clear();
+    m_charts = 0;
+    m_secondAxes.clear();
     return m_workbook != nullptr;
 }
 
@@ -304,11 +312,7 @@ void WorkbookWriter::addChartSheet(const ReportChart &chart, const Grid &grid,
     x.worksheet_set_landscape(sheet);
     x.worksheet_fit_to_pages(sheet, 1, 1);
 
-    // Two charts when one series takes a second axis: the library draws no
-    // second value axis, and a figure per customer beside amounts a
-    // thousand times larger would lie flat on the first.
     lxw_chart *main = x.workbook_add_chart(m_workbook, chartType(chart.kind));
-    lxw_chart *side = nullptr;
     if (!main)
         throw Failure(FailureCode::FileAccess,
                       QStringLiteral("Cannot add the chart %1").arg(chart.title));
@@ -320,6 +324,7 @@ void WorkbookWriter::addChartSheet(const ReportChart &chart, const Grid &grid,
     constexpr int kHelperRow = 32; // below the chart
     int helperRow = kHelperRow;
     const int count = chart.categories.size();
+    std::vector<int> secondAxis;
     for (const ChartSeries &series : chart.series) {
         QString values;
         QString name;
@@ -382,20 +387,10 @@ void WorkbookWriter::addChartSheet(const ReportChart &chart, const Grid &grid,
             name = QLatin1Char('=') + sheetPrefix(sheetName) + cellReference(helperRow, 0);
             ++helperRow;
         }
-        lxw_chart *into = main;
-        if (series.secondaryAxis) {
-            if (!side) {
-                side = x.workbook_add_chart(m_workbook, LXW_CHART_LINE);
-                if (!side)
-                    throw Failure(FailureCode::FileAccess,
-                                  QStringLiteral("Cannot add the chart %1").arg(chart.title));
-                x.chart_title_set_name(side, series.name.toUtf8().constData());
-                x.chart_legend_set_position(side, LXW_CHART_LEGEND_BOTTOM);
-            }
-            into = side;
-        }
+        if (series.secondaryAxis)
+            secondAxis.push_back(static_cast<int>(&series - chart.series.data()));
         lxw_chart_series *added
-            = x.chart_add_series(into, categories.constData(), values.toUtf8().constData());
+            = x.chart_add_series(main, categories.constData(), values.toUtf8().constData());
         if (!added)
             throw Failure(FailureCode::FileAccess,
                           QStringLiteral("Cannot add the series %1 to the chart %2")
@@ -405,12 +400,138 @@ void WorkbookWriter::addChartSheet(const ReportChart &chart, const Grid &grid,
 
     lxw_chart_options placement = {};
     placement.x_scale = 2;
-    placement.y_scale = side ? 1 : 2;
-    lxw_error error = x.worksheet_insert_chart_opt(sheet, 1, 1, main, &placement);
-    if (error == LXW_NO_ERROR && side)
-        error = x.worksheet_insert_chart_opt(sheet, 16, 1, side, &placement);
+    placement.y_scale = 2;
+    const lxw_error error = x.worksheet_insert_chart_opt(sheet, 1, 1, main, &placement);
     if (error != LXW_NO_ERROR)
         throwWorkbookFailure(QStringLiteral("Cannot place the chart %1").arg(chart.title), error);
+    ++m_charts;
+    if (!secondAxis.empty())
+        m_secondAxes.emplace_back(m_charts, std::move(secondAxis));
+}
+
+void WorkbookWriter::addSecondAxes()
+{
+    if (m_secondAxes.empty())
+        return;
+    int zipError = 0;
+    zip_t *archive = libzip().zip_open(m_path.constData(), 0, &zipError);
+    if (!archive)
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("Cannot reopen %1 for its charts").arg(m_shownName));
+    auto discard = qScopeGuard([&] { libzip().zip_discard(archive); });
+    std::vector<std::string> parts; // alive until the archive is written
+    parts.reserve(m_secondAxes.size());
+    for (const auto &[number, seriesNumbers] : m_secondAxes) {
+        const QByteArray name = QByteArrayLiteral("xl/charts/chart") + QByteArray::number(number)
+            + QByteArrayLiteral(".xml");
+        const zip_int64_t index = libzip().zip_name_locate(archive, name.constData(), 0);
+        zip_file_t *file = index < 0
+            ? nullptr
+            : libzip().zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+        if (!file)
+            throw Failure(FailureCode::FileAccess,
+                          QStringLiteral("%1 has no part %2")
+                              .arg(m_shownName, QString::fromLatin1(name)));
+        QByteArray xml;
+        char chunk[16 * 1024];
+        for (zip_int64_t n; (n = libzip().zip_fread(file, chunk, sizeof chunk)) > 0;)
+            xml.append(chunk, static_cast<qsizetype>(n));
+        libzip().zip_fclose(file);
+
+        // The columns' series of these numbers become a line chart of the
+        // plot area with axes of its own: a hidden category axis and a
+        // value axis on the right, crossing at the end.
+        pugi::xml_document chart;
+        if (!chart.load_buffer(xml.constData(), static_cast<size_t>(xml.size())))
+            throw Failure(FailureCode::FileAccess,
+                          QStringLiteral("The chart part %1 cannot be read")
+                              .arg(QString::fromLatin1(name)));
+        pugi::xml_node plot = chart.document_element().child("c:chart").child("c:plotArea");
+        pugi::xml_node bars = plot.child("c:barChart");
+        pugi::xml_node lastAxis = plot.last_child();
+        while (lastAxis && std::string_view(lastAxis.name()) != "c:valAx")
+            lastAxis = lastAxis.previous_sibling();
+        if (!bars || !lastAxis)
+            throw Failure(FailureCode::FileAccess,
+                          QStringLiteral("The chart part %1 has no columns")
+                              .arg(QString::fromLatin1(name)));
+        pugi::xml_node line = plot.insert_child_after("c:lineChart", bars);
+        line.append_child("c:grouping").append_attribute("val") = "standard";
+        line.append_child("c:varyColors").append_attribute("val") = "0";
+        int position = 0;
+        std::vector<pugi::xml_node> moved;
+        for (pugi::xml_node series : bars.children("c:ser")) {
+            if (std::find(seriesNumbers.begin(), seriesNumbers.end(), position++)
+                != seriesNumbers.end())
+                moved.push_back(series);
+        }
+        for (pugi::xml_node series : moved) {
+            series.remove_child("c:invertIfNegative");
+            line.append_move(series);
+        }
+        line.append_child("c:marker").append_attribute("val") = "1";
+        // Axis numbers of their own: the library numbers its axes 5001xxxx.
+        const std::string categoryAxisId = std::to_string(90000000 + 2 * number);
+        const std::string valueAxisId = std::to_string(90000001 + 2 * number);
+        const char *kCategoryAxis = categoryAxisId.c_str();
+        const char *kValueAxis = valueAxisId.c_str();
+        line.append_child("c:axId").append_attribute("val") = kCategoryAxis;
+        line.append_child("c:axId").append_attribute("val") = kValueAxis;
+
+        const auto setting = [](pugi::xml_node axis, const char *element, const char *value) {
+            axis.append_child(element).append_attribute("val") = value;
+        };
+        pugi::xml_node categories = plot.insert_child_after("c:catAx", lastAxis);
+        setting(categories, "c:axId", kCategoryAxis);
+        categories.append_child("c:scaling").append_child("c:orientation").append_attribute("val")
+            = "minMax";
+        setting(categories, "c:delete", "1");
+        setting(categories, "c:axPos", "b");
+        setting(categories, "c:majorTickMark", "out");
+        setting(categories, "c:minorTickMark", "none");
+        setting(categories, "c:tickLblPos", "nextTo");
+        setting(categories, "c:crossAx", kValueAxis);
+        setting(categories, "c:crosses", "autoZero");
+        setting(categories, "c:auto", "1");
+        setting(categories, "c:lblAlgn", "ctr");
+        setting(categories, "c:lblOffset", "100");
+        pugi::xml_node values = plot.insert_child_after("c:valAx", categories);
+        setting(values, "c:axId", kValueAxis);
+        values.append_child("c:scaling").append_child("c:orientation").append_attribute("val")
+            = "minMax";
+        setting(values, "c:delete", "0");
+        setting(values, "c:axPos", "r");
+        pugi::xml_node format = values.append_child("c:numFmt");
+        format.append_attribute("formatCode") = "General";
+        format.append_attribute("sourceLinked") = "1";
+        setting(values, "c:majorTickMark", "out");
+        setting(values, "c:minorTickMark", "none");
+        setting(values, "c:tickLblPos", "nextTo");
+        setting(values, "c:crossAx", kCategoryAxis);
+        setting(values, "c:crosses", "max");
+        setting(values, "c:crossBetween", "between");
+
+        std::ostringstream text;
+        chart.save(text, "", pugi::format_raw);
+        parts.push_back(text.str());
+        zip_source_t *source = libzip().zip_source_buffer(archive, parts.back().data(),
+                                                          parts.back().size(), 0);
+        if (!source
+            || libzip().zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0)
+                < 0) {
+            if (source)
+                libzip().zip_source_free(source);
+            throw Failure(FailureCode::FileAccess,
+                          QStringLiteral("Cannot write the chart part %1 of %2: %3")
+                              .arg(QString::fromLatin1(name), m_shownName,
+                                   QString::fromUtf8(libzip().zip_strerror(archive))));
+        }
+    }
+    if (libzip().zip_close(archive) != 0)
+        throw Failure(FailureCode::FileAccess,
+                      QStringLiteral("Cannot write %1: %2")
+                          .arg(m_shownName, QString::fromUtf8(libzip().zip_strerror(archive))));
+    discard.dismiss();
 }
 
 void WorkbookWriter::close()
@@ -424,6 +545,7 @@ void WorkbookWriter::close()
     const lxw_error error = xlsxWriter().workbook_close(workbook);
     if (error != LXW_NO_ERROR)
         throwWorkbookFailure(QStringLiteral("Cannot write %1").arg(m_shownName), error);
+    addSecondAxes();
     // The library does not check the writes of its own temporary files: a
     // full disk there gives a well-formed workbook that lacks rows.
     const qint64 lastRow = lastRowOfFirstSheet(m_path, m_shownName);

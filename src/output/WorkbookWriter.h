@@ -9,6 +9,9 @@
 #include <QStringEncoder>
 #include <QStringView>
 
+#include <utility>
+#include <vector>
+
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -62,8 +65,9 @@ public:
     // grid row r is sheet row r + rowOffset: a user who edits a figure
     // there sees the chart follow. A series that sums several runs of cells
     // (the other stores) refers to a row of SUM formulas over those cells,
-    // written below the chart under the caption "圖表資料". Comes after the
-    // table's last row. Throws Failure.
+    // written below the chart under the caption "圖表資料". A series on the
+    // secondary axis of a chart of columns becomes a line against a value
+    // axis on the right. Comes after the table's last row. Throws Failure.
     void addChartSheet(const ReportChart &chart, const Grid &grid, const QString &tableSheet,
                        int rowOffset);
     // Writes the file and ends the workbook, then reads it back: it must
@@ -75,6 +79,7 @@ public:
 private:
     lxw_format *numberFormat(const char *pattern);
     QString uniqueSheetName(const QString &wanted) const;
+    void addSecondAxes();
 
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
@@ -85,6 +90,10 @@ private:
     QByteArray m_utf8; // reused for every cell
     QHash<QByteArray, lxw_format *> m_numberFormats; // owned by the workbook
     QStringList m_sheetNames;
+    int m_charts = 0; // placed so far, which numbers the package's chart parts
+    // Chart parts (by number) whose series of these numbers (from 0) go on a
+    // second value axis: the library draws none, close() adds it.
+    std::vector<std::pair<int, std::vector<int>>> m_secondAxes;
 };
 
 } // namespace rzt::output

@@ -70,6 +70,25 @@ std::vector<ReportChart> annualCharts()
     return {months, year};
 }
 
+// Columns of the year's total with January as a line on a second axis.
+ReportChart totalAndJanuary()
+{
+    ReportChart chart;
+    chart.kind = ReportChart::Kind::ColumnAndLine;
+    chart.title = QStringLiteral("合計與一月");
+    chart.sheetName = QStringLiteral("合計與一月圖");
+    chart.categories = GridRange::column(0, 3, 6);
+    ChartSeries total;
+    total.name = QStringLiteral("合計");
+    total.values = {GridRange::column(3, 3, 6)};
+    ChartSeries january;
+    january.name = QStringLiteral("一月");
+    january.values = {GridRange::column(1, 3, 6)};
+    january.secondaryAxis = true;
+    chart.series = {january, total};
+    return chart;
+}
+
 QStringList formulas(const QByteArray &chartXml, const char *element)
 {
     QStringList found;
@@ -201,6 +220,48 @@ TEST_F(ChartWorkbookTest, ChartedFiguresBecomeNumbersShownAsTheirText)
     EXPECT_EQ(text.sheetNames, QStringList(kReportSheetName));
 }
 
+// The library draws no second value axis: the series that takes one moves
+// from the columns into a line chart with axes of its own.
+TEST_F(ChartWorkbookTest, ASeriesOnTheSecondAxisIsALineAgainstAnAxisOnTheRight)
+{
+    const auto grid = annualGrid();
+    const QString book = path(QStringLiteral("second.xlsx"));
+    ASSERT_TRUE(saveXlsClicked(ExportWindow::Print, *grid, book, nullptr,
+                               {annualCharts()[1], totalAndJanuary()}));
+    const QString chart
+        = QString::fromUtf8(readZipEntry(book, QStringLiteral("xl/charts/chart2.xml")));
+    const auto element = [&](const char *name) {
+        return QRegularExpression(
+                   QStringLiteral("<c:%1>(.*?)</c:%1>").arg(QLatin1String(name)),
+                   QRegularExpression::DotMatchesEverythingOption)
+            .match(chart)
+            .captured(1);
+    };
+    const QString bars = element("barChart");
+    const QString line = element("lineChart");
+    EXPECT_TRUE(bars.contains(QStringLiteral("'REPORT'!$D$5:$D$8")));
+    EXPECT_FALSE(bars.contains(QStringLiteral("'REPORT'!$B$5:$B$8")));
+    EXPECT_TRUE(line.contains(QStringLiteral("'REPORT'!$B$5:$B$8"))) << chart.toStdString();
+    // The line has axes of its own; its value axis stands on the right and
+    // crosses its category axis at the end. The first chart is left alone.
+    const QRegularExpression axisIds(QStringLiteral("<c:axId val=\"(\\d+)\"/>"));
+    QStringList barAxes, lineAxes;
+    for (const auto &match : axisIds.globalMatch(bars))
+        barAxes << match.captured(1);
+    for (const auto &match : axisIds.globalMatch(line))
+        lineAxes << match.captured(1);
+    ASSERT_EQ(lineAxes.size(), 2);
+    ASSERT_EQ(barAxes.size(), 2);
+    EXPECT_FALSE(barAxes.contains(lineAxes[0]) || barAxes.contains(lineAxes[1]));
+    const QRegularExpression rightAxis(
+        QStringLiteral("<c:valAx><c:axId val=\"%1\"/>.*<c:axPos val=\"r\"/>.*"
+                       "<c:crossAx val=\"%2\"/><c:crosses val=\"max\"/>")
+            .arg(lineAxes[1], lineAxes[0]));
+    EXPECT_TRUE(rightAxis.match(chart).hasMatch()) << chart.toStdString();
+    EXPECT_EQ(chart.count(QStringLiteral("<c:valAx>")), 2);
+    EXPECT_FALSE(readZipEntry(book, QStringLiteral("xl/charts/chart1.xml")).contains("lineChart"));
+}
+
 TEST_F(ChartWorkbookTest, SheetNamesAreMadeValidAndUnique)
 {
     const auto grid = annualGrid();
@@ -224,7 +285,9 @@ TEST_F(ChartWorkbookTest, OpensInLibreOfficeWithItsCharts)
                         "opened in a spreadsheet program";
     const auto grid = annualGrid();
     const QString book = path(QStringLiteral("annual.xlsx"));
-    ASSERT_TRUE(saveXlsClicked(ExportWindow::Print, *grid, book, nullptr, annualCharts()));
+    std::vector<ReportChart> charts = annualCharts();
+    charts.push_back(totalAndJanuary());
+    ASSERT_TRUE(saveXlsClicked(ExportWindow::Print, *grid, book, nullptr, charts));
 
     QProcess office;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -243,6 +306,7 @@ TEST_F(ChartWorkbookTest, OpensInLibreOfficeWithItsCharts)
     const QString shown = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(shown.contains(QStringLiteral("各月營收"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("全年合計")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("合計與一月")));
     EXPECT_TRUE(shown.contains(QStringLiteral("12,345"))); // the table, as a number
 }
 
