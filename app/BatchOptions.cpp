@@ -90,8 +90,8 @@ struct BatchParser
     BatchParser()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({from, to, year, period, stores, addFree, withHeadOffice, charts, pdf, csv,
-                           xlsx, csvEncoding, print, quiet, help});
+        parser.addOptions({from, to, year, period, stores, addFree, withHeadOffice, charts, pdf,
+                           csv, xlsx, csvEncoding, print, quiet, help});
     }
 };
 

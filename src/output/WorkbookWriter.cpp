@@ -137,7 +137,8 @@ const FigureForm kFigureForms[] = {
     {"#,##0", [](double v) { return formatNumber(v, QStringLiteral("#,##0")); }},
     {"#,##0.00", [](double v) { return formatNumber(v, QStringLiteral("#,##0.00")); }},
     // A spreadsheet shows a general number in at most eleven characters.
-    {nullptr, [](double v) {
+    {nullptr,
+     [](double v) {
          const QString text = plainNumber(v);
          return text.size() <= 11 ? text : QString();
      }},
@@ -256,9 +257,10 @@ void WorkbookWriter::writeFigure(int row, int column, QStringView text)
         m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
         form->pattern ? numberFormat(form->pattern) : nullptr);
     if (error != LXW_NO_ERROR)
-        throwWorkbookFailure(
-            QStringLiteral("Cannot write the cell of row %1, column %2").arg(row + 1).arg(column + 1),
-            error);
+        throwWorkbookFailure(QStringLiteral("Cannot write the cell of row %1, column %2")
+                                 .arg(row + 1)
+                                 .arg(column + 1),
+                             error);
     m_lastRow = std::max(m_lastRow, row);
 }
 
@@ -319,8 +321,7 @@ void WorkbookWriter::addChartSheet(const ReportChart &chart, const Grid &grid,
     x.chart_title_set_name(main, chart.title.toUtf8().constData());
     x.chart_legend_set_position(main, LXW_CHART_LEGEND_BOTTOM);
 
-    const QByteArray categories
-        = rangeFormula(tableSheet, chart.categories, rowOffset).toUtf8();
+    const QByteArray categories = rangeFormula(tableSheet, chart.categories, rowOffset).toUtf8();
     constexpr int kHelperRow = 32; // below the chart
     int helperRow = kHelperRow;
     const int count = chart.categories.size();
@@ -429,9 +430,9 @@ void WorkbookWriter::addSecondAxes()
             ? nullptr
             : libzip().zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
         if (!file)
-            throw Failure(FailureCode::FileAccess,
-                          QStringLiteral("%1 has no part %2")
-                              .arg(m_shownName, QString::fromLatin1(name)));
+            throw Failure(
+                FailureCode::FileAccess,
+                QStringLiteral("%1 has no part %2").arg(m_shownName, QString::fromLatin1(name)));
         QByteArray xml;
         char chunk[16 * 1024];
         for (zip_int64_t n; (n = libzip().zip_fread(file, chunk, sizeof chunk)) > 0;)
@@ -443,18 +444,18 @@ void WorkbookWriter::addSecondAxes()
         // value axis on the right, crossing at the end.
         pugi::xml_document chart;
         if (!chart.load_buffer(xml.constData(), static_cast<size_t>(xml.size())))
-            throw Failure(FailureCode::FileAccess,
-                          QStringLiteral("The chart part %1 cannot be read")
-                              .arg(QString::fromLatin1(name)));
+            throw Failure(
+                FailureCode::FileAccess,
+                QStringLiteral("The chart part %1 cannot be read").arg(QString::fromLatin1(name)));
         pugi::xml_node plot = chart.document_element().child("c:chart").child("c:plotArea");
         pugi::xml_node bars = plot.child("c:barChart");
         pugi::xml_node lastAxis = plot.last_child();
         while (lastAxis && std::string_view(lastAxis.name()) != "c:valAx")
             lastAxis = lastAxis.previous_sibling();
         if (!bars || !lastAxis)
-            throw Failure(FailureCode::FileAccess,
-                          QStringLiteral("The chart part %1 has no columns")
-                              .arg(QString::fromLatin1(name)));
+            throw Failure(
+                FailureCode::FileAccess,
+                QStringLiteral("The chart part %1 has no columns").arg(QString::fromLatin1(name)));
         pugi::xml_node line = plot.insert_child_after("c:lineChart", bars);
         line.append_child("c:grouping").append_attribute("val") = "standard";
         line.append_child("c:varyColors").append_attribute("val") = "0";
@@ -514,8 +515,8 @@ void WorkbookWriter::addSecondAxes()
         std::ostringstream text;
         chart.save(text, "", pugi::format_raw);
         parts.push_back(text.str());
-        zip_source_t *source = libzip().zip_source_buffer(archive, parts.back().data(),
-                                                          parts.back().size(), 0);
+        zip_source_t *source
+            = libzip().zip_source_buffer(archive, parts.back().data(), parts.back().size(), 0);
         if (!source
             || libzip().zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0)
                 < 0) {

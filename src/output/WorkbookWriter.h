@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-#include <QStringList>
 #include <QStringEncoder>
+#include <QStringList>
 #include <QStringView>
 
 #include <utility>

@@ -1,6 +1,6 @@
+#include "reports/ReportCharts.h"
 #include "reports/Reports.h"
 #include "reports/Session.h"
-#include "reports/ReportCharts.h"
 
 #include "dates/DateForms.h"
 #include "db/Dialect.h"

@@ -1,8 +1,8 @@
 #include "db/Dialect.h"
 #include "output/PreviewDocument.h"
+#include "reports/ReportCharts.h"
 #include "reports/Reports.h"
 #include "reports/Session.h"
-#include "reports/ReportCharts.h"
 #include "shell/GlobalSettings.h"
 #include "shell/Numbers.h"
 

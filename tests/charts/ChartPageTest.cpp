@@ -54,8 +54,7 @@ void writeReport(ReportPreview &preview, bool withCharts)
     doc.AddTableRows(format, QString(), titles);
     preview.AddFGLine(titles);
     for (const char *line : {"S01|12,345|250;", "S02|8,000|180;", "S03|20,500|310;"}) {
-        doc.AddTableRows(format, titles, QString::fromUtf8(line), std::nullopt, std::nullopt,
-                         true);
+        doc.AddTableRows(format, titles, QString::fromUtf8(line), std::nullopt, std::nullopt, true);
         preview.AddFGLine(QString::fromUtf8(line));
     }
     preview.addChart(netChart());
@@ -164,8 +163,8 @@ TEST_F(ChartPageTest, ThePdfAndTheScreenDrawTheChart)
     charted.savePdf(pdf);
 
     const QString page = pdfText(pdf, 2);
-    for (const char *text : {"各店營業淨額與客單價", "營業淨額", "客單價", "S01", "S03",
-                             "頁次:2/2"})
+    for (const char *text :
+         {"各店營業淨額與客單價", "營業淨額", "客單價", "S01", "S03", "頁次:2/2"})
         EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text << "\n" << page.toStdString();
     EXPECT_FALSE(pdfText(pdf, 1).contains(QStringLiteral("各店營業淨額與客單價")));
 

@@ -43,12 +43,16 @@ TEST(ReportChartsTest, AnnualLinesKeepTheLargestStoresAndGatherTheRest)
     };
     const Case cases[] = {
         {"one store", {5}, {3}, {}},
-        {"ten stores keep ten lines", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
-         {3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {}},
+        {"ten stores keep ten lines",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         {}},
         // Beyond ten, nine lines and 其他: stores 3 and 10 have the
         // smallest totals.
-        {"eleven stores", {2, 50, 40, 1, 30, 20, 10, 60, 70, 80, 1},
-         {3, 4, 5, 7, 8, 9, 10, 11, 12}, {6, 13}},
+        {"eleven stores",
+         {2, 50, 40, 1, 30, 20, 10, 60, 70, 80, 1},
+         {3, 4, 5, 7, 8, 9, 10, 11, 12},
+         {6, 13}},
         // Of equal totals the first in the table keeps its line.
         {"ties", {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}, {3, 4, 5, 6, 7, 8, 9, 10, 11}, {12, 13, 14}},
     };

@@ -92,9 +92,9 @@ ReportChart totalAndJanuary()
 QStringList formulas(const QByteArray &chartXml, const char *element)
 {
     QStringList found;
-    const QRegularExpression pattern(QStringLiteral("<c:%1>.*?<c:f>(.*?)</c:f>")
-                                         .arg(QLatin1String(element)),
-                                     QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression pattern(
+        QStringLiteral("<c:%1>.*?<c:f>(.*?)</c:f>").arg(QLatin1String(element)),
+        QRegularExpression::DotMatchesEverythingOption);
     for (const auto &match : pattern.globalMatch(QString::fromUtf8(chartXml)))
         found << match.captured(1);
     return found;
@@ -141,17 +141,16 @@ TEST_F(ChartWorkbookTest, EachChartHasASheetAndSeriesOverTheTableCells)
 
     const test::SheetContent report = readSheet(book, kReportSheetName);
     EXPECT_EQ(report.sheetNames,
-              QStringList({kReportSheetName, QStringLiteral("各月營收圖"),
-                           QStringLiteral("全年合計圖")}));
+              QStringList(
+                  {kReportSheetName, QStringLiteral("各月營收圖"), QStringLiteral("全年合計圖")}));
 
     // Sheet row = grid row + 2 (the F-row comes first).
     const QByteArray months = readZipEntry(book, QStringLiteral("xl/charts/chart1.xml"));
-    EXPECT_EQ(formulas(months, "cat"),
-              QStringList(3, QStringLiteral("'REPORT'!$B$4:$C$4")));
-    EXPECT_EQ(formulas(months, "val"),
-              QStringList({QStringLiteral("'REPORT'!$B$5:$C$5"),
-                           QStringLiteral("'REPORT'!$B$8:$C$8"),
-                           QStringLiteral("'各月營收圖'!$B$33:$C$33")}));
+    EXPECT_EQ(formulas(months, "cat"), QStringList(3, QStringLiteral("'REPORT'!$B$4:$C$4")));
+    EXPECT_EQ(
+        formulas(months, "val"),
+        QStringList({QStringLiteral("'REPORT'!$B$5:$C$5"), QStringLiteral("'REPORT'!$B$8:$C$8"),
+                     QStringLiteral("'各月營收圖'!$B$33:$C$33")}));
     EXPECT_EQ(formulas(months, "tx"),
               QStringList({QStringLiteral("'REPORT'!$A$5"), QStringLiteral("'REPORT'!$A$8"),
                            QStringLiteral("'各月營收圖'!$A$33")}));
@@ -192,8 +191,7 @@ TEST_F(ChartWorkbookTest, ChartedFiguresBecomeNumbersShownAsTheirText)
         {"C6", nullptr}, // empty: no cell value at all
         {"B6", "500"}, // plain
         {"B7", nullptr}, // "1.2萬" reads back as no number: stays text
-        {"D8", "10"},
-        {"A5", nullptr}, // the store code is no figure
+        {"D8", "10"},    {"A5", nullptr}, // the store code is no figure
         {"B9", nullptr}, // the total line is not charted
     };
     for (const Case &c : cases) {
@@ -231,9 +229,8 @@ TEST_F(ChartWorkbookTest, ASeriesOnTheSecondAxisIsALineAgainstAnAxisOnTheRight)
     const QString chart
         = QString::fromUtf8(readZipEntry(book, QStringLiteral("xl/charts/chart2.xml")));
     const auto element = [&](const char *name) {
-        return QRegularExpression(
-                   QStringLiteral("<c:%1>(.*?)</c:%1>").arg(QLatin1String(name)),
-                   QRegularExpression::DotMatchesEverythingOption)
+        return QRegularExpression(QStringLiteral("<c:%1>(.*?)</c:%1>").arg(QLatin1String(name)),
+                                  QRegularExpression::DotMatchesEverythingOption)
             .match(chart)
             .captured(1);
     };
@@ -293,9 +290,10 @@ TEST_F(ChartWorkbookTest, OpensInLibreOfficeWithItsCharts)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home"))); // its profile
     office.setProcessEnvironment(environment);
-    office.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                           QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                           QStringLiteral("--outdir"), path(QStringLiteral("pdf")), book});
+    office.start(soffice,
+                 {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                  QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                  path(QStringLiteral("pdf")), book});
     ASSERT_TRUE(office.waitForFinished(180000)) << "soffice did not end";
     const QString pdf = path(QStringLiteral("pdf/annual.pdf"));
     ASSERT_TRUE(QFile::exists(pdf)) << office.readAllStandardError().toStdString();

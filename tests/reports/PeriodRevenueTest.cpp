@@ -245,10 +245,14 @@ TEST(PeriodRevenueOutputTest, ChartPageOnlyWhenAskedAndTheWorkbooksChart)
     suite.execute(kFixture);
     suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
     const auto run = [&](const QString &name, bool charts) {
-        QStringList arguments {QStringLiteral("F"), QStringLiteral("--from"),
-                               QStringLiteral("2024/03/01"), QStringLiteral("--to"),
-                               QStringLiteral("2024/03/31"), QStringLiteral("--stores"),
-                               QStringLiteral("S01,S02,S03"), QStringLiteral("--pdf"),
+        QStringList arguments {QStringLiteral("F"),
+                               QStringLiteral("--from"),
+                               QStringLiteral("2024/03/01"),
+                               QStringLiteral("--to"),
+                               QStringLiteral("2024/03/31"),
+                               QStringLiteral("--stores"),
+                               QStringLiteral("S01,S02,S03"),
+                               QStringLiteral("--pdf"),
                                suite.output(name + QStringLiteral(".pdf")),
                                QStringLiteral("--xlsx"),
                                suite.output(name + QStringLiteral(".xlsx"))};

@@ -164,26 +164,27 @@ bool chartSheetPicture(const rzt::output::ReportPreview &preview, const QString 
             ? QString::fromUtf8(process.readAllStandardOutput())
             : QString();
     };
-    run(soffice, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                  QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                  work.path(), book});
+    run(soffice,
+        {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+         work.path(), book});
     const QString pdf = work.filePath(QStringLiteral("report.pdf"));
     // The first page that holds the first chart's title.
     const QString title = preview.charts().front().title;
     for (int page = 1; page < 100; ++page) {
         const QString number = QString::number(page);
-        const QString text = run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-f"), number, QStringLiteral("-l"), number, pdf,
-                                  QStringLiteral("-")});
+        const QString text = run(
+            QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), number, QStringLiteral("-l"), number, pdf, QStringLiteral("-")});
         if (text.isEmpty())
             break;
         if (!text.contains(title))
             continue;
         const QString png = folder + QLatin1Char('/') + QLatin1String(name);
-        run(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), number, QStringLiteral("-l"), number,
-                                         QStringLiteral("-r"), QStringLiteral("90"),
-                                         QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                         pdf, png});
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-f"), number, QStringLiteral("-l"), number, QStringLiteral("-r"),
+             QStringLiteral("90"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+             png});
         const bool ok = QFileInfo::exists(png + QStringLiteral(".png"));
         QTextStream(stderr) << (ok ? "wrote " : "could not write ") << png << ".png" << Qt::endl;
         return ok;
