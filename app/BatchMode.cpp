@@ -323,6 +323,7 @@ bool fillCriteria(const reports::Session &session, const BatchOptions &options,
     // A check box the preset ticked stays ticked.
     criteria.chkAddFree = criteria.chkAddFree || options.addFree;
     criteria.chkInvDetailWithRZT = criteria.chkInvDetailWithRZT || options.withHeadOffice;
+    criteria.chkCharts = options.charts;
     return true;
 }
 
@@ -408,7 +409,8 @@ bool writeOutputs(const BatchOptions &options, const output::ReportPreview &prev
                                    &outputs))
         return false;
     if (!options.xlsx.isEmpty()
-        && !output::saveXlsClicked(window, preview.ExportGrid(), options.xlsx, &outputs))
+        && !output::saveXlsClicked(window, preview.ExportGrid(), options.xlsx, &outputs,
+                                   preview.charts()))
         return false;
     if (!trap(QStringLiteral("rzt0301_SaveOutputs"), ShowErrMsg, [&] { outputs.commit(); }))
         return false;
@@ -429,6 +431,7 @@ QString batchSynopsis()
         "usage: rzt0301 report ID [--from DATE] [--to DATE] [--period PERIOD] [--year YEAR]\n"
         "                         [--stores LIST|all] [--preset NAME] [--add-free] "
         "[--with-head-office]\n"
+        "                         [--charts]\n"
         "                         [--pdf FILE] [--csv FILE] [--xlsx FILE] "
         "[--csv-encoding big5|utf-8]\n"
         "                         [--print [QUEUE]] [--quiet]");

@@ -70,6 +70,10 @@ struct BatchParser
     const QCommandLineOption withHeadOffice {
         QStringLiteral("with-head-office"),
         QStringLiteral("Ticks \"含總部\" (invoice details include the head office).")};
+    const QCommandLineOption charts {
+        QStringLiteral("charts"),
+        QStringLiteral("Ticks \"附圖表\" (the document gets a page per chart after the "
+                       "table: reports B, C, E and F).")};
     const QCommandLineOption pdf {QStringLiteral("pdf"),
                                   QStringLiteral("Writes the document as a PDF file."),
                                   QStringLiteral("FILE")};
@@ -99,7 +103,8 @@ struct BatchParser
     BatchParser()
     {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({from, to, year, period, stores, preset, addFree, withHeadOffice, pdf,
+        parser.addOptions({from, to, year, period, stores, preset, addFree, withHeadOffice, charts,
+                           pdf,
                            csv, xlsx, csvEncoding, print, quiet, help});
     }
 };
@@ -191,6 +196,7 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
     const QCommandLineOption &stores = batch.stores;
     const QCommandLineOption &addFree = batch.addFree;
     const QCommandLineOption &withHeadOffice = batch.withHeadOffice;
+    const QCommandLineOption &charts = batch.charts;
     const QCommandLineOption &pdf = batch.pdf;
     const QCommandLineOption &csv = batch.csv;
     const QCommandLineOption &xlsx = batch.xlsx;
@@ -265,6 +271,7 @@ QString parseBatchOptions(const QStringList &arguments, BatchOptions &options)
     }
     options.addFree = parser.isSet(addFree);
     options.withHeadOffice = parser.isSet(withHeadOffice);
+    options.charts = parser.isSet(charts);
 
     const auto output = [&](const QCommandLineOption &option, QString &path) -> QString {
         if (!parser.isSet(option))

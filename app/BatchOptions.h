@@ -43,6 +43,7 @@ struct BatchOptions
     std::optional<QString> preset;
     bool addFree = false;
     bool withHeadOffice = false;
+    bool charts = false; // 附圖表
     QString pdf;
     QString csv;
     QString xlsx;

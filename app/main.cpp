@@ -7,6 +7,7 @@
 #include "BatchMode.h"
 #include "Launcher.h"
 #include "ProgramHelp.h"
+#include "charts/ChartDrawing.h"
 #include "reports/CriteriaMemory.h"
 #include "reports/ReportCriteria.h"
 #include "reports/Session.h"
@@ -131,13 +132,19 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (batch)
         rzt::quietenPlatformNotices();
+    // Charts are drawn through graphics widgets: a batch run that asks for
+    // chart pages needs the widgets' application object, offscreen.
+    bool charts = false;
+    for (int i = 2; batch && i < argc; ++i)
+        charts = charts || qstrcmp(argv[i], "--charts") == 0;
     std::unique_ptr<QCoreApplication> application;
-    if (desktop)
+    if (desktop || charts)
         application = std::make_unique<QApplication>(argc, argv);
     else if (batch)
         application = std::make_unique<QGuiApplication>(argc, argv);
     else
         application = std::make_unique<QCoreApplication>(argc, argv);
+    rzt::charts::installChartPainter();
     QCoreApplication::setApplicationName(QStringLiteral("rzt0301"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(rzt::version::text));
 

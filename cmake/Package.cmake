@@ -63,6 +63,8 @@ endforeach()
 list(APPEND rzt_depends
     # Qt SQL drivers of the providers: SQLite files, ODBC, PostgreSQL (libpq)
     libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql
+    # the charts of the documents (Qt Charts)
+    libqt6charts6
     # the ODBC drivers "PostgreSQL Unicode" (MSDASQL) and "FreeTDS" (SQLOLEDB)
     odbc-postgresql tdsodbc
     # the faces of the reports, 標楷體 and 新細明體

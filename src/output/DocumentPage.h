@@ -31,6 +31,7 @@ struct DrawOp
         Fill, // rect filled with colour
         Rules, // the rules of a table row: see below
         Picture, // the document's picture number index scaled into rect
+        Chart, // the document's chart number index in rect, in font number font
     };
 
     // Flags of a Rules step, whose rect is the row: a rule along its top

@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPoint>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -58,7 +60,8 @@ void reportUnopenable(const QString &fileName)
 // label the log names the step that failed: 0 before the sheet exists, 1
 // once it does, then one more before each row.
 bool writeNewWorkbook(const QString &labelText, bool counted, const Grid &grid,
-                      const QString &fileName, int firstRow, int lastRow, ReplacementSet *into)
+                      const QString &fileName, int firstRow, int lastRow, ReplacementSet *into,
+                      const std::vector<ReportChart> &charts = {})
 {
     userInterface().processEvents();
     // trap() reads the label when a failure is logged, so the label follows
@@ -85,6 +88,18 @@ bool writeNewWorkbook(const QString &labelText, bool counted, const Grid &grid,
     const int columns = grid.columnCount();
     firstRow = std::max(firstRow, 0);
     lastRow = std::min(lastRow, grid.rowCount() - 1);
+    // The cells the charts draw are figures; charts go with a whole grid.
+    QSet<QPoint> figures;
+    if (firstRow == 0) {
+        for (const ReportChart &chart : charts) {
+            for (const ChartSeries &series : chart.series) {
+                for (const GridRange &run : series.values) {
+                    for (int i = 0; i < run.size(); ++i)
+                        figures.insert(run.cell(i));
+                }
+            }
+        }
+    }
     return trap(
         currentLabel, ShowErrMsg,
         [&] {
@@ -95,8 +110,17 @@ bool writeNewWorkbook(const QString &labelText, bool counted, const Grid &grid,
             int sheetRow = 1;
             for (int row = firstRow; row <= lastRow; ++row, ++sheetRow) {
                 step();
-                for (int column = 0; column < columns; ++column)
-                    book.writeText(sheetRow, column, workbookCellText(grid.text(row, column)));
+                for (int column = 0; column < columns; ++column) {
+                    const QString text = grid.text(row, column);
+                    if (figures.contains(QPoint(column, row)))
+                        book.writeFigure(sheetRow, column, workbookCellText(text));
+                    else
+                        book.writeText(sheetRow, column, workbookCellText(text));
+                }
+            }
+            if (firstRow == 0) {
+                for (const ReportChart &chart : charts)
+                    book.addChartSheet(chart, grid, kReportSheetName, 1);
             }
             book.close();
             target.commit();
@@ -223,7 +247,7 @@ bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosen
 }
 
 bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosenName,
-                    ReplacementSet *into)
+                    ReplacementSet *into, const std::vector<ReportChart> &charts)
 {
     if (!isExportPath(chosenName))
         return false;
@@ -260,17 +284,18 @@ bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosen
             = globals().program.folder + QLatin1Char('/') + kTemplateFileName;
         written = QFileInfo(templatePath).isFile()
             ? Save2SampleXLS(window, grid, chosenName, templatePath, into)
-            : Save2XLS(window, grid, chosenName, into);
+            : Save2XLS(window, grid, chosenName, into, charts);
         resetCurrentFolder();
     });
     return written;
 }
 
-bool Save2XLS(ExportWindow window, const Grid &grid, const QString &fileName, ReplacementSet *into)
+bool Save2XLS(ExportWindow window, const Grid &grid, const QString &fileName, ReplacementSet *into,
+              const std::vector<ReportChart> &charts)
 {
     const bool counted = window == ExportWindow::VSPBlank;
     return writeNewWorkbook(label(window, counted ? "Save2XLS:" : "Save2XLS"), counted, grid,
-                            fileName, 0, grid.rowCount() - 1, into);
+                            fileName, 0, grid.rowCount() - 1, into, charts);
 }
 
 bool SaveBigXLS(const Grid &grid, const QString &fileName, int firstRow, int lastRow,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "output/ReportChart.h"
 #include "shell/Codepage.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace rzt {
 class Grid;
@@ -101,17 +103,21 @@ bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosen
 // previous ones all together or not at all, and the parts of a previous,
 // larger set beyond the new last one (the next slice names, as far as they
 // follow each other) are removed with it.
+// A new workbook carries the charts, each on a sheet of its own after the
+// table (WorkbookWriter::addChartSheet), and the cells they draw as number
+// cells; a template copy and split workbooks carry none.
 // Answers true when every workbook was written.
 bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosenName,
-                    ReplacementSet *into = nullptr);
+                    ReplacementSet *into = nullptr, const std::vector<ReportChart> &charts = {});
 
 // A new workbook at fileName: sheet "REPORT", a first row of the column
 // names F0, F1, ..., then one row per grid row, every cell a text cell
 // without leading and trailing spaces. A file that cannot be created is
 // reported in the message dialog; other failures are logged and shown.
 // Either way a previous file stays as it was. Answers true when written.
+// With charts, as saveXlsClicked says.
 bool Save2XLS(ExportWindow window, const Grid &grid, const QString &fileName,
-              ReplacementSet *into = nullptr);
+              ReplacementSet *into = nullptr, const std::vector<ReportChart> &charts = {});
 // The same for the grid rows firstRow to lastRow (as far as the grid goes).
 bool SaveBigXLS(const Grid &grid, const QString &fileName, int firstRow, int lastRow,
                 ReplacementSet *into = nullptr);

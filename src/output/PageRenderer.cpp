@@ -1,5 +1,6 @@
 #include "output/PageRenderer.h"
 
+#include "output/ChartPainter.h"
 #include "output/PreviewDocument.h"
 #include "shell/Failure.h"
 #include "shell/SafeFile.h"
@@ -98,6 +99,17 @@ void PageRenderer::paintPage(QPainter &painter, const PreviewDocument &document,
         case DrawOp::Kind::Picture:
             if (op.index >= 0 && op.index < static_cast<int>(pictures.size()))
                 painter.drawImage(QRectF(op.rect), pictures[static_cast<size_t>(op.index)]);
+            break;
+        case DrawOp::Kind::Chart:
+            if (op.index >= 0 && op.index < static_cast<int>(document.charts().size())) {
+                if (const ChartPainter paintChart = chartPainter()) {
+                    painter.save();
+                    paintChart(painter, op.rect, document.charts()[static_cast<size_t>(op.index)],
+                               document.drawingFont(op.font));
+                    painter.restore();
+                    currentFont = -1;
+                }
+            }
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "output/PreviewDocument.h"
 
+#include "output/ChartPainter.h"
 #include "output/FontFaces.h"
 #include "output/ParagraphLines.h"
 #include "shell/Failure.h"
@@ -50,6 +51,7 @@ void PreviewDocument::BeginDocument()
                                      "but no graphical application object exists"));
     m_pages.clear();
     m_pictures.clear();
+    m_charts.clear();
     m_tables.clear();
     m_overlayPage = -1;
     m_state = State::Open;
@@ -163,6 +165,26 @@ void PreviewDocument::PlacePicture(const QImage &picture)
     op.kind = DrawOp::Kind::Picture;
     op.rect = rect;
     op.index = index;
+    addOp(std::move(op));
+}
+
+void PreviewDocument::PlaceChart(const ChartFigures &chart, const QRect &rect)
+{
+    checkWritable("PlaceChart");
+    checkSettings();
+    if (!chartPainter())
+        throw Failure(FailureCode::Internal,
+                      QStringLiteral("The chart %1 cannot be drawn: the program has no chart "
+                                     "painter")
+                          .arg(chart.title));
+    if (rect.width() < 1 || rect.height() < 1)
+        invalid(QStringLiteral("PlaceChart: the chart rectangle is empty"));
+    DrawOp op;
+    op.kind = DrawOp::Kind::Chart;
+    op.rect = rect;
+    op.font = static_cast<quint16>(currentFont());
+    op.index = static_cast<int>(m_charts.size());
+    m_charts.push_back(chart);
     addOp(std::move(op));
 }
 

@@ -2,6 +2,7 @@
 
 #include "output/DocumentPage.h"
 #include "output/FontBook.h"
+#include "output/ReportChart.h"
 #include "output/TableLayout.h"
 
 #include <QFont>
@@ -86,6 +87,8 @@ public:
     int PageHeightTwips() const;
     int PageWidthTwips() const;
     int PagesTotal() const { return static_cast<int>(m_pages.size()); }
+    // The bottom margin's edge of the page being written.
+    int PageBottomTwips() const { return pageBottom(); }
 
     // The width of text on one line in the current font face, size and
     // boldness, in twips: what a table column needs for it besides the
@@ -128,6 +131,11 @@ public:
     // PictureTop..PictureBottom of the page being written.
     void PlacePicture(const QImage &picture);
 
+    // Draws the chart into rect (twips) of the page being written, its texts
+    // in the current font's face. Throws Failure when the program has no
+    // chart painter (setChartPainter).
+    void PlaceChart(const ChartFigures &chart, const QRect &rect);
+
     // Called at the end of FinishDocument (the preview stamps its pages
     // there). An empty function removes it.
     void setEndDocumentHandler(std::function<void()> handler);
@@ -139,6 +147,7 @@ public:
     // The font to draw font number index with: its pixel size is in twips.
     const QFont &drawingFont(int index) const;
     const std::vector<QImage> &pictures() const { return m_pictures; }
+    const std::vector<ChartFigures> &charts() const { return m_charts; }
     // The x positions of vertical rules that Rules steps name.
     const std::vector<std::vector<int>> &ruleSets() const { return m_tables.ruleSets(); }
     // The rules of a Rules step as lines.
@@ -174,6 +183,7 @@ private:
     FontBook m_fontBook;
     TableLayout m_tables {*this};
     std::vector<QImage> m_pictures;
+    std::vector<ChartFigures> m_charts;
     std::function<void()> m_endDocumentHandler;
 };
 

@@ -141,7 +141,21 @@ void ReportPreview::ResetPage(std::optional<int> exportColumns)
             m_exportButtonsVisible = false;
         }
         m_exportGrid.setRowCount(0);
+        m_charts.clear();
     });
+}
+
+void ReportPreview::addChartPages()
+{
+    for (const ReportChart &chart : m_charts) {
+        m_document.StartNewPage();
+        const int top = m_document.CursorY;
+        const QRect area(m_document.LeftMargin, top,
+                         m_document.PageWidthTwips() - m_document.LeftMargin
+                             - m_document.RightMargin,
+                         m_document.PageBottomTwips() - top);
+        m_document.PlaceChart(chartFigures(chart, m_exportGrid), area);
+    }
 }
 
 void ReportPreview::AddFGLine(const QString &line)

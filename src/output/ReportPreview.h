@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/PreviewDocument.h"
+#include "output/ReportChart.h"
 #include "shell/Grid.h"
 
 #include <QDateTime>
@@ -64,6 +65,16 @@ public:
     // Appends line to the export grid, split at the document's current
     // column separator, after dropping one row separator at its end.
     void AddFGLine(const QString &line);
+
+    // The charts of the export grid, which the workbook draws and, when
+    // asked, the document's chart pages (addChartPages).
+    void addChart(ReportChart chart) { m_charts.push_back(std::move(chart)); }
+    const std::vector<ReportChart> &charts() const { return m_charts; }
+    // One page per chart after the pages written so far, in the orientation
+    // of the last page, the chart filling the space between the margins,
+    // drawn over the export grid's figures in the face of the report's
+    // tables. Before FinishDocument. Throws Failure.
+    void addChartPages();
 
     QString fvHeader; // report title: page title and export file name
     QString fvProgID; // program id of the page footer
@@ -157,6 +168,7 @@ private:
     bool m_loaded = false;
     PreviewDocument m_document;
     Grid m_exportGrid;
+    std::vector<ReportChart> m_charts;
     bool m_exportButtonsVisible = false;
     QImage m_logo;
     std::function<QDateTime()> m_clock;

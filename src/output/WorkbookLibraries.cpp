@@ -49,6 +49,19 @@ XlsxWriterFunctions loadXlsxWriter()
     RZT_RESOLVE(workbook_close);
     RZT_RESOLVE(lxw_workbook_free);
     RZT_RESOLVE(lxw_strerror);
+    RZT_RESOLVE(worksheet_write_number);
+    RZT_RESOLVE(worksheet_write_formula_num);
+    RZT_RESOLVE(workbook_add_format);
+    RZT_RESOLVE(format_set_num_format);
+    RZT_RESOLVE(workbook_add_chart);
+    RZT_RESOLVE(chart_add_series);
+    RZT_RESOLVE(chart_series_set_name);
+    RZT_RESOLVE(chart_title_set_name);
+    RZT_RESOLVE(chart_axis_set_name);
+    RZT_RESOLVE(chart_legend_set_position);
+    RZT_RESOLVE(worksheet_insert_chart_opt);
+    RZT_RESOLVE(worksheet_set_landscape);
+    RZT_RESOLVE(worksheet_fit_to_pages);
     return f;
 }
 
@@ -73,6 +86,7 @@ ZipFunctions loadZip()
     RZT_RESOLVE(zip_error_fini);
     RZT_RESOLVE(zip_source_file);
     RZT_RESOLVE(zip_source_free);
+    RZT_RESOLVE(zip_source_buffer);
     RZT_RESOLVE(zip_file_replace);
     return f;
 }

@@ -19,6 +19,20 @@ struct XlsxWriterFunctions
     decltype(&::workbook_close) workbook_close;
     decltype(&::lxw_workbook_free) lxw_workbook_free;
     decltype(&::lxw_strerror) lxw_strerror;
+    // Number cells and charts over them.
+    decltype(&::worksheet_write_number) worksheet_write_number;
+    decltype(&::worksheet_write_formula_num) worksheet_write_formula_num;
+    decltype(&::workbook_add_format) workbook_add_format;
+    decltype(&::format_set_num_format) format_set_num_format;
+    decltype(&::workbook_add_chart) workbook_add_chart;
+    decltype(&::chart_add_series) chart_add_series;
+    decltype(&::chart_series_set_name) chart_series_set_name;
+    decltype(&::chart_title_set_name) chart_title_set_name;
+    decltype(&::chart_axis_set_name) chart_axis_set_name;
+    decltype(&::chart_legend_set_position) chart_legend_set_position;
+    decltype(&::worksheet_insert_chart_opt) worksheet_insert_chart_opt;
+    decltype(&::worksheet_set_landscape) worksheet_set_landscape;
+    decltype(&::worksheet_fit_to_pages) worksheet_fit_to_pages;
 };
 
 struct ZipFunctions
@@ -40,6 +54,7 @@ struct ZipFunctions
     decltype(&::zip_error_fini) zip_error_fini;
     decltype(&::zip_source_file) zip_source_file;
     decltype(&::zip_source_free) zip_source_free;
+    decltype(&::zip_source_buffer) zip_source_buffer;
     decltype(&::zip_file_replace) zip_file_replace;
 };
 

@@ -1,12 +1,24 @@
 #pragma once
 
+#include "output/ReportChart.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringEncoder>
+#include <QStringList>
 #include <QStringView>
+
+#include <utility>
+#include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
+struct lxw_format;
+
+namespace rzt {
+class Grid;
+}
 
 namespace rzt::output {
 
@@ -42,6 +54,22 @@ public:
     // columns count from 0. Throws Failure, e.g. for a text longer than a
     // cell holds.
     void writeText(int row, int column, QStringView text);
+    // Writes the figure that text shows as a number cell, shown the way the
+    // text shows it ("12,345" as 12345 in "#,##0", "-12.5" as it stands),
+    // when the number shown that way gives the text back; a chart drawn
+    // over text cells would show nothing. Any other text goes in as a text
+    // cell. Throws Failure.
+    void writeFigure(int row, int column, QStringView text);
+    // Adds a worksheet of its own, named after chart.sheetName, that holds
+    // the chart, drawn over the cells of the sheet tableSheet, in which
+    // grid row r is sheet row r + rowOffset: a user who edits a figure
+    // there sees the chart follow. A series that sums several runs of cells
+    // (the other stores) refers to a row of SUM formulas over those cells,
+    // written below the chart under the caption "圖表資料". A series on the
+    // secondary axis of a chart of columns becomes a line against a value
+    // axis on the right. Comes after the table's last row. Throws Failure.
+    void addChartSheet(const ReportChart &chart, const Grid &grid, const QString &tableSheet,
+                       int rowOffset);
     // Writes the file and ends the workbook, then reads it back: it must
     // hold every row that got a text. Throws Failure.
     void close();
@@ -49,6 +77,10 @@ public:
     void discard();
 
 private:
+    lxw_format *numberFormat(const char *pattern);
+    QString uniqueSheetName(const QString &wanted) const;
+    void addSecondAxes();
+
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     QByteArray m_path;
@@ -56,6 +88,12 @@ private:
     int m_lastRow = -1; // the last row that got a text
     QStringEncoder m_encoder {QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     QByteArray m_utf8; // reused for every cell
+    QHash<QByteArray, lxw_format *> m_numberFormats; // owned by the workbook
+    QStringList m_sheetNames;
+    int m_charts = 0; // placed so far, which numbers the package's chart parts
+    // Chart parts (by number) whose series of these numbers (from 0) go on a
+    // second value axis: the library draws none, close() adds it.
+    std::vector<std::pair<int, std::vector<int>>> m_secondAxes;
 };
 
 } // namespace rzt::output

@@ -1,3 +1,4 @@
+#include "reports/ReportCharts.h"
 #include "reports/Reports.h"
 #include "reports/Session.h"
 
@@ -160,12 +161,18 @@ RunOutcome printAnnualRevenue(Session &session, ReportCriteria &criteria, Annual
         for (int column = 1; column <= kTotalColumn; ++column)
             format += QStringLiteral("|>1000");
         format += u';';
+        const int titleRow = run.exportRow();
         run.beginTable(format, kColumnTitles + u';', kTitleShade);
 
+        std::vector<double> yearTotals;
         for (int row = 1; row < list.rowCount(); ++row) {
             run.addRow(printedLine(list, row), kTitleShade);
+            if (row < list.rowCount() - 1)
+                yearTotals.push_back(cellNumber(list, row, kTotalColumn));
             session.ui().processEvents();
         }
+        for (output::ReportChart &chart : annualCharts(settings.title, titleRow, yearTotals))
+            run.addChart(std::move(chart));
 
         // Unlike report F, the pointer stays busy while the preview is open.
         run.finishDocument();

@@ -1,5 +1,6 @@
 #include "db/Dialect.h"
 #include "output/PreviewDocument.h"
+#include "reports/ReportCharts.h"
 #include "reports/Reports.h"
 #include "reports/Session.h"
 #include "shell/GlobalSettings.h"
@@ -44,6 +45,7 @@ RunOutcome printPeriodRevenue(Session &session, ReportCriteria &criteria)
         run.preparePreview();
         run.writeHeading({QStringLiteral("統計日期：") + criteria.txtDateB + QStringLiteral(" - ")
                           + criteria.txtDateE});
+        const int titleRow = run.exportRow();
         run.beginTable(QStringLiteral("<1200|>1300|>1300|>1000|>900;"),
                        QStringLiteral("店別|結帳金額|營業淨額|客數|客單價;"));
 
@@ -82,6 +84,7 @@ RunOutcome printPeriodRevenue(Session &session, ReportCriteria &criteria)
             totalNet += net;
         }
         run.addRow(line(QStringLiteral("合計"), totalCheckAmount, totalNet, totalCustomers));
+        run.addChart(periodChart(titleRow, static_cast<int>(run.storeCodes().size())));
         run.finish();
     });
 }

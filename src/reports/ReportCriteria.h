@@ -36,6 +36,7 @@ public:
 
     bool chkAddFree = false; // totals include complimentary items
     bool chkInvDetailWithRZT = false; // the invoice list includes head office
+    bool chkCharts = false; // 附圖表: a page per chart after the table
 
     // --- Options -----------------------------------------------------------
 

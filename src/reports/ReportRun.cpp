@@ -168,8 +168,20 @@ void ReportRun::atStore(const QString &store, const QString &day)
     keepGoing(m_session.ui(), progress);
 }
 
+int ReportRun::exportRow() const
+{
+    return preview().ExportGrid().rowCount();
+}
+
+void ReportRun::addChart(output::ReportChart chart)
+{
+    preview().addChart(std::move(chart));
+}
+
 void ReportRun::finishDocument()
 {
+    if (m_criteria.chkCharts)
+        preview().addChartPages();
     document().FinishDocument();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Recordset.h"
+#include "output/ReportChart.h"
 #include "reports/ReportCriteria.h"
 
 #include <QString>
@@ -129,9 +130,16 @@ public:
     // line as an export line.
     void addRow(const QString &line, std::optional<int> headerShade = std::nullopt);
 
+    // The export grid row the next export line goes to.
+    int exportRow() const;
+    // A chart of the export grid: the workbook draws it, and with 附圖表
+    // (chkCharts) the document gets a page of it after the table.
+    void addChart(output::ReportChart chart);
+
     // --- Finish ------------------------------------------------------------------
 
-    // FinishDocument: the preview stamps its pages.
+    // With 附圖表 ticked, a page per chart; then FinishDocument: the
+    // preview stamps its pages.
     void finishDocument();
     // Shows the report preview modally and returns once it is closed; the
     // outcome becomes Produced.

@@ -1,5 +1,6 @@
 #include "reports/Reports.h"
 #include "reports/Session.h"
+#include "reports/ReportCharts.h"
 
 #include "dates/DateForms.h"
 #include "db/Dialect.h"
@@ -260,6 +261,7 @@ RunOutcome printShiftTurnover(Session &session, ReportCriteria &criteria)
                                   + QStringLiteral(" - ") + criteria.txtDateE,
                               QStringLiteral("分店名稱:") + store});
             doc.TableBorderStyle = 3;
+            const int titleRow = run.exportRow();
             run.beginTable(format, titles, kTitleShade);
             doc.TableBorderStyle = 0;
 
@@ -315,6 +317,7 @@ RunOutcome printShiftTurnover(Session &session, ReportCriteria &criteria)
             average += u'|' + plainNumber(perDay(storeTotal, salesDays)) + u';';
             doc.TableBorderStyle = 2;
             run.addRow(average, kTitleShade);
+            run.addChart(shiftChart(store, titleRow, days, shiftCount));
             session.ui().processEvents();
         }
 

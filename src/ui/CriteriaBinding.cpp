@@ -41,6 +41,8 @@ void bindCriteria(const MainFormControls &form, const reports::Session &session,
                      [&criteria](bool on) { criteria.chkAddFree = on; });
     QObject::connect(form.chkInvDetailWithRZT, &QCheckBox::toggled, context,
                      [&criteria](bool on) { criteria.chkInvDetailWithRZT = on; });
+    QObject::connect(form.chkCharts, &QCheckBox::toggled, context,
+                     [&criteria](bool on) { criteria.chkCharts = on; });
     showCriteria(form, criteria);
 
     form.txtDateB->setCheck(dateCheck(session, QStringLiteral("txtDateB_Validate")));
@@ -60,6 +62,7 @@ void showCriteria(const MainFormControls &form, const reports::ReportCriteria &c
     form.txtYear->setText(criteria.txtYear);
     form.chkAddFree->setChecked(criteria.chkAddFree);
     form.chkInvDetailWithRZT->setChecked(criteria.chkInvDetailWithRZT);
+    form.chkCharts->setChecked(criteria.chkCharts);
 }
 
 } // namespace rzt::ui

@@ -160,6 +160,10 @@ void MainForm::build(QAbstractItemModel *storeModel)
     fgStore->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgStore->setSelectionMode(QAbstractItemView::SingleSelection);
     rightLayout->addWidget(fgStore, 1);
+    // A report option of every tab: the charts' pages after the table.
+    m_controls.chkCharts = new QCheckBox(QStringLiteral("附圖表"), right);
+    m_controls.chkCharts->setObjectName(QStringLiteral("chkCharts"));
+    rightLayout->addWidget(m_controls.chkCharts);
     QPushButton *select = m_controls.cmdSelectStore
         = new QPushButton(QStringLiteral("選擇分店"), right);
     select->setObjectName(QStringLiteral("cmdSelectStore"));
@@ -324,6 +328,10 @@ void MainForm::setTabOrder()
               [](const auto &a, const auto &b) { return a.first < b.first; });
     for (size_t i = 1; i < places.size(); ++i)
         QWidget::setTabOrder(places[i - 1].second, places[i].second);
+    // 附圖表 has no place of its own: it comes between the store list and
+    // its button, as it stands.
+    QWidget::setTabOrder(m_controls.fgStore, m_controls.chkCharts);
+    QWidget::setTabOrder(m_controls.chkCharts, m_controls.cmdSelectStore);
 }
 
 } // namespace rzt::ui

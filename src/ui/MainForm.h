@@ -38,6 +38,7 @@ struct MainFormControls
     CriteriaField *txtYear = nullptr;
     QCheckBox *chkAddFree = nullptr;
     QCheckBox *chkInvDetailWithRZT = nullptr;
+    QCheckBox *chkCharts = nullptr; // 附圖表
     QTableView *fgStore = nullptr;
     QPushButton *cmdSelectStore = nullptr;
     // The named criteria sets: choose one, save the criteria as one, delete one.

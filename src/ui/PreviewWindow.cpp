@@ -490,7 +490,8 @@ void PreviewWindow::saveXls()
     const QString path = chosenExportPath(output::workbookSaveDialog(
         m_preview.fvHeader, globals().program.executableName, m_preview.fvPeriod));
     if (!path.isEmpty())
-        output::saveXlsClicked(exportWindow(), m_preview.ExportGrid(), path);
+        output::saveXlsClicked(exportWindow(), m_preview.ExportGrid(), path, nullptr,
+                               m_preview.charts());
 }
 
 void PreviewWindow::saveCsv()

@@ -34,7 +34,7 @@ TEST(ProgramHelp, EveryOptionHasItsDescription)
         EXPECT_TRUE(described.match(line).hasMatch()) << line.toStdString();
     }
     for (const char *option : {"--launch", "--version", "--help", "--from", "--to", "--year",
-                               "--stores", "--add-free", "--with-head-office", "--pdf", "--csv",
+                               "--stores", "--add-free", "--with-head-office", "--charts", "--pdf", "--csv",
                                "--xlsx", "--csv-encoding", "--preset"})
         EXPECT_TRUE(options.contains(QLatin1String(option))) << option;
     EXPECT_EQ(options.count(QStringLiteral("--help")), 1);

@@ -79,6 +79,19 @@ int columnNumber(std::string_view ref)
 
 } // namespace
 
+QByteArray readZipEntry(const QString &path, const QString &entry)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) {
+        ADD_FAILURE() << "cannot open " << path.toStdString() << " as a zip archive";
+        return {};
+    }
+    const QByteArray bytes = readEntry(archive, entry);
+    zip_discard(archive);
+    return bytes;
+}
+
 SheetContent readSheet(const QString &path, const QString &sheetName)
 {
     SheetContent content;
@@ -149,8 +162,10 @@ SheetContent readSheet(const QString &path, const QString &sheetName)
                 value = text(child(c, "is"));
             else if (type == "s")
                 value = shared.value(child(c, "v").text().as_int());
-            else if (child(c, "v") || child(c, "f"))
+            else if (child(c, "v") || child(c, "f")) {
                 content.onlyTextCells = false;
+                value = QString::fromUtf8(child(c, "v").text().get()); // a number as held
+            }
             if (child(c, "f"))
                 content.onlyTextCells = false;
             cells[column - 1] = value;

@@ -12,7 +12,7 @@ namespace rzt::test {
 struct SheetContent
 {
     QStringList sheetNames; // of the workbook, in order
-    std::map<int, QStringList> rows; // row number from 1 -> texts by column
+    std::map<int, QStringList> rows; // row number from 1 -> texts (or numbers) by column
     std::map<int, QString> rowHeights; // row number -> "ht" of rows that set one
     std::map<QString, QString> cellStyles; // "B3" -> "s" of cells that set one
     QString dimension; // the ref of <dimension>
@@ -28,6 +28,9 @@ SheetContent readSheet(const QString &path, const QString &sheetName);
 // bold merged title in A1:C1, column titles in row 2, column B styled, and
 // row 5 empty but 30 points high. The second sheet may get another name.
 void writeReportTemplate(const QString &path, const char *reportSheet = "REPORT");
+
+// One part of a zip archive (empty, with a test failure, when it is missing).
+QByteArray readZipEntry(const QString &path, const QString &entry);
 
 // Replaces (or adds) one part of a zip archive.
 void replaceZipEntry(const QString &path, const QString &entry, const QByteArray &bytes);

@@ -193,9 +193,10 @@ TEST(PeriodRevenueOutputTest, PdfWorkbookAndUtf8Csv)
     EXPECT_TRUE(text.contains(QStringLiteral("rzt0301(F)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1,451"))) << text.toStdString();
 
-    // A new workbook: the F-named row, then the export lines as texts.
+    // A new workbook: the F-named row, then the export lines as texts, but
+    // for the figures its chart draws (net and average per store), numbers.
     const rzt::test::SheetContent sheet = rzt::test::readSheet(xlsx, QStringLiteral("REPORT"));
-    EXPECT_TRUE(sheet.onlyTextCells);
+    EXPECT_FALSE(sheet.onlyTextCells);
     EXPECT_EQ(sheet.rows.at(1),
               QStringList({QStringLiteral("F0"), QStringLiteral("F1"), QStringLiteral("F2"),
                            QStringLiteral("F3"), QStringLiteral("F4"), QStringLiteral("F5"),
@@ -203,8 +204,12 @@ TEST(PeriodRevenueOutputTest, PdfWorkbookAndUtf8Csv)
                            QStringLiteral("F9")}));
     ASSERT_EQ(sheet.rows.count(5), 1u);
     EXPECT_EQ(sheet.rows.at(5).mid(0, 5),
-              QStringList({QStringLiteral("S01"), QStringLiteral("1,200"), QStringLiteral("1,000"),
+              QStringList({QStringLiteral("S01"), QStringLiteral("1,200"), QStringLiteral("1000"),
                            QStringLiteral("3"), QStringLiteral("333")}));
+    EXPECT_TRUE(sheet.xml.contains(QStringLiteral("<c r=\"C5\" s=\"")))
+        << "the net is a number shown in #,##0";
+    EXPECT_EQ(sheet.sheetNames,
+              QStringList({QStringLiteral("REPORT"), QStringLiteral("營業淨額圖")}));
     ASSERT_EQ(sheet.rows.count(8), 1u);
     EXPECT_EQ(sheet.rows.at(8).value(0), QStringLiteral("合計"));
 
@@ -227,6 +232,57 @@ TEST(PeriodRevenueOutputTest, PdfWorkbookAndUtf8Csv)
                                      QStringLiteral("S01,S02,S03"), QStringLiteral("--csv"), csv});
     ASSERT_EQ(big5.exitCode, 0) << big5.err.toStdString();
     EXPECT_EQ(rzt::test::readAll(csv), rzt::toSystemCodepage(QString::fromUtf8(expected)));
+}
+
+// --charts adds the chart page after the table; the workbook has its chart
+// either way, over the store lines of REPORT.
+TEST(PeriodRevenueOutputTest, ChartPageOnlyWhenAskedAndTheWorkbooksChart)
+{
+    BatchSuite suite;
+    BatchSuite::Options options;
+    options.stores = 4;
+    ASSERT_TRUE(suite.create(options));
+    suite.execute(kFixture);
+    suite.writeSettingsFile({QStringLiteral("Calendar=YYYY/MM/DD")});
+    const auto run = [&](const QString &name, bool charts) {
+        QStringList arguments {QStringLiteral("F"),
+                               QStringLiteral("--from"),
+                               QStringLiteral("2024/03/01"),
+                               QStringLiteral("--to"),
+                               QStringLiteral("2024/03/31"),
+                               QStringLiteral("--stores"),
+                               QStringLiteral("S01,S02,S03"),
+                               QStringLiteral("--pdf"),
+                               suite.output(name + QStringLiteral(".pdf")),
+                               QStringLiteral("--xlsx"),
+                               suite.output(name + QStringLiteral(".xlsx"))};
+        if (charts)
+            arguments << QStringLiteral("--charts");
+        return suite.run(arguments);
+    };
+    const BatchRun plain = run(QStringLiteral("plain"), false);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    const BatchRun charted = run(QStringLiteral("charted"), true);
+    ASSERT_EQ(charted.exitCode, 0) << charted.err.toStdString();
+
+    const QString title = QStringLiteral("各店營業淨額與客單價");
+    const QString plainText = rzt::test::pdfText(suite.output(QStringLiteral("plain.pdf")));
+    const QString chartedText = rzt::test::pdfText(suite.output(QStringLiteral("charted.pdf")));
+    EXPECT_FALSE(plainText.contains(title));
+    EXPECT_TRUE(plainText.contains(QStringLiteral("頁次:1/1")));
+    EXPECT_TRUE(chartedText.contains(title)) << chartedText.toStdString();
+    EXPECT_TRUE(chartedText.contains(QStringLiteral("頁次:2/2")));
+    // The table's lines are on the first page, the chart on the second.
+    const QString firstPage = chartedText.section(u'\f', 0, 0);
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("1,451")));
+    EXPECT_FALSE(firstPage.contains(title));
+    for (const QString &name : {QStringLiteral("plain"), QStringLiteral("charted")}) {
+        const QString chart = QString::fromUtf8(rzt::test::readZipEntry(
+            suite.output(name + QStringLiteral(".xlsx")), QStringLiteral("xl/charts/chart1.xml")));
+        EXPECT_TRUE(chart.contains(QStringLiteral("<c:f>'REPORT'!$C$5:$C$7</c:f>")))
+            << chart.toStdString();
+        EXPECT_TRUE(chart.contains(QStringLiteral("<c:f>'REPORT'!$A$5:$A$7</c:f>")));
+    }
 }
 
 TEST(PeriodRevenueOutputTest, AllStoresInTheStoreDialogsOrder)

@@ -5,6 +5,7 @@
 
 #include "BatchSuite.h"
 #include "DbTestSupport.h"
+#include "ExportTestSupport.h"
 
 #include <QFile>
 
@@ -112,6 +113,58 @@ TEST(ShiftTurnoverTest, DaysShiftsRunningTotalsAndAverages)
     ASSERT_TRUE(suite.create());
     prepare(suite);
     expectTwoStores(suite);
+}
+
+// Each store's days as columns stacked by shift: in the workbook on a
+// sheet per store over the store's day lines, and with --charts on a page
+// per store after the tables.
+TEST(ShiftTurnoverTest, AStackedChartPerStoreOverItsDays)
+{
+    BatchSuite suite;
+    ASSERT_TRUE(suite.create());
+    prepare(suite);
+    const ShiftTurnover report(suite);
+    const QString xlsx = suite.output(QStringLiteral("e.xlsx"));
+    const BatchRun run = report.run(QStringLiteral("95/03/01"), QStringLiteral("95/03/05"),
+                                    {QStringLiteral("--stores"), QStringLiteral("S01,S02"),
+                                     QStringLiteral("--xlsx"), xlsx, QStringLiteral("--charts")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    const QString text = rzt::test::pdfText(report.pdf());
+    EXPECT_EQ(text.count(u'\f'), 4);
+    EXPECT_TRUE(text.section(u'\f', 2, 2).contains(QStringLiteral("S01 每日各班別營業額")));
+    EXPECT_TRUE(text.section(u'\f', 3, 3).contains(QStringLiteral("S02 每日各班別營業額")));
+
+    const rzt::test::SheetContent sheet = rzt::test::readSheet(xlsx, QStringLiteral("REPORT"));
+    EXPECT_EQ(sheet.sheetNames,
+              QStringList({QStringLiteral("REPORT"), QStringLiteral("班別圖 S01"),
+                           QStringLiteral("班別圖 S02")}));
+    // S01's days are sheet rows 6 to 10, S02's 15 to 19; the shifts are
+    // columns B to D, named by the title row above the days.
+    struct Chart
+    {
+        const char *part;
+        int titleRow;
+    };
+    for (const Chart &chart :
+         {Chart {"xl/charts/chart1.xml", 5}, Chart {"xl/charts/chart2.xml", 14}}) {
+        const QString xml
+            = QString::fromUtf8(rzt::test::readZipEntry(xlsx, QString::fromLatin1(chart.part)));
+        const int first = chart.titleRow + 1;
+        const int last = chart.titleRow + 5;
+        EXPECT_TRUE(xml.contains(QStringLiteral("<c:grouping val=\"stacked\"/>")));
+        for (const char *column : {"A", "B", "C", "D"}) {
+            const QString range = QStringLiteral("'REPORT'!$%1$%2:$%1$%3")
+                                      .arg(QLatin1String(column))
+                                      .arg(first)
+                                      .arg(last);
+            EXPECT_TRUE(xml.contains(QStringLiteral("<c:f>") + range + QStringLiteral("</c:f>")))
+                << chart.part << " " << range.toStdString();
+        }
+        EXPECT_TRUE(xml.contains(QStringLiteral("<c:f>'REPORT'!$B$%1</c:f>").arg(chart.titleRow)));
+    }
+    EXPECT_EQ(sheet.rows.at(6).value(1), QStringLiteral("100.5")); // a number now
+    EXPECT_EQ(sheet.rows.at(5).value(1), QStringLiteral("早班"));
 }
 
 // Shift names and a store code holding the table's separators (and "#",

@@ -550,7 +550,7 @@ void MainWindowTest::reportButtonsAndTabOrder()
         = QStringLiteral("txtDateB txtDateE cmdPrintRptA cmdPrintRptD cmdPrintRptE cmdPrintRptF "
                          "cmdPrintRptG cmdPrintRptH cmdPrintRptQCard chkAddFree "
                          "chkInvDetailWithRZT txtYear cmdPrintRptB cmdPrintRptC cmdMVP_DOTKList "
-                         "fgStore cmdSelectStore cboPreset cmdSavePreset cmdDeletePreset cmdExit")
+                         "fgStore chkCharts cmdSelectStore cboPreset cmdSavePreset cmdDeletePreset cmdExit")
               .split(QLatin1Char(' '));
     QStringList visited;
     QWidget *control = w.window.txtDateB;

@@ -3,6 +3,7 @@
 
 #include "ui/fmRZT0301.h"
 
+#include "charts/ChartDrawing.h"
 #include "db/Connection.h"
 #include "db/Schema.h"
 #include "output/ReportPreview.h"
@@ -22,6 +23,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void checksStopTheRunInTheirOrder();
     void reportShowsItsPreviewModally();
     void exportWidthFollowsTheAnnualReport();
+    void chartPagesOnlyWithTheirCheckBox();
     void failureIsReportedAndTheWindowComesBack();
     void previewIsUsableOnEveryRun();
 };
@@ -169,6 +172,47 @@ void ReportWindowTest::exportWidthFollowsTheAnnualReport()
     QCOMPARE(lines.text(5, 0), QStringLiteral("合計"));
     QCOMPARE(lines.text(5, 2), QStringLiteral("1,500"));
     QVERIFY(lines.text(5, 5).isEmpty());
+}
+
+// 附圖表 ticked by a click gives report B its two chart pages after the
+// table; a second click takes them away again.
+void ReportWindowTest::chartPagesOnlyWithTheirCheckBox()
+{
+    QVERIFY(charts::installChartPainter());
+    ReportWindow w;
+    w.criteria.txtYear = QStringLiteral("95");
+    test::selectStores(w.criteria, {QStringLiteral("S01"), QStringLiteral("S02")});
+    const auto chartPages = [&] {
+        const output::PreviewDocument &document = w.preview().document();
+        QStringList titles;
+        for (int page = 0; page < document.PagesTotal(); ++page) {
+            for (const output::DrawOp &op : document.page(page).ops) {
+                if (op.kind == output::DrawOp::Kind::Chart)
+                    titles << QString::number(page + 1) + u' '
+                            + document.charts().at(size_t(op.index)).title;
+            }
+        }
+        return titles;
+    };
+
+    QVERIFY(!w.window.chkCharts->isChecked());
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::B)));
+    QCOMPARE(w.preview().document().PagesTotal(), 1);
+    QVERIFY(chartPages().isEmpty());
+
+    QTest::mouseClick(w.window.chkCharts, Qt::LeftButton, {},
+                      QPoint(8, w.window.chkCharts->height() / 2)); // on its box
+    QVERIFY(w.criteria.chkCharts);
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::B)));
+    QCOMPARE(w.preview().document().PagesTotal(), 3);
+    QCOMPARE(chartPages(), QStringList({QStringLiteral("2 分店年營收彙總表 各月營收"),
+                                        QStringLiteral("3 分店年營收彙總表 各店全年合計")}));
+
+    QTest::mouseClick(w.window.chkCharts, Qt::LeftButton, {},
+                      QPoint(8, w.window.chkCharts->height() / 2)); // on its box
+    QVERIFY(!w.criteria.chkCharts);
+    QVERIFY(test::pressButton(w.window.reportButton(ReportId::B)));
+    QCOMPARE(w.preview().document().PagesTotal(), 1);
 }
 
 void ReportWindowTest::failureIsReportedAndTheWindowComesBack()

@@ -2,12 +2,14 @@
 // suite made by rzt-demo, for the user guide. Runs offscreen; each window is
 // laid out as the program shows it and rendered into OUT/<name>.png.
 
+#include "charts/ChartDrawing.h"
 #include "dates/DateForms.h"
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "db/HeadOffice.h"
 #include "db/Lookups.h"
 #include "dialogs/StoreSelection.h"
+#include "output/ExportFiles.h"
 #include "output/PreviewPresenter.h"
 #include "output/ReportPreview.h"
 #include "reports/CriteriaMemory.h"
@@ -35,10 +37,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -77,10 +82,14 @@ public:
         m_before = std::move(step);
     }
     bool allSaved() const { return m_saved; }
+    // The picture shows the first page that holds a chart, not page 1.
+    void setShowsChartPage(bool chartPage) { m_chartPage = chartPage; }
 
     rzt::output::ReportPreview &reportPreview() override { return m_window.preview(); }
     void showReportPreview() override
     {
+        if (m_chartPage)
+            showFirstChartPage();
         m_window.refresh();
         m_window.resize(1100, 820);
         if (m_before) {
@@ -124,11 +133,27 @@ public:
     }
 
 private:
+    void showFirstChartPage()
+    {
+        rzt::output::ReportPreview &preview = m_window.preview();
+        const rzt::output::PreviewDocument &document = preview.document();
+        for (int page = 0; page < document.PagesTotal(); ++page) {
+            const auto &ops = document.page(page).ops;
+            if (std::any_of(ops.begin(), ops.end(), [](const rzt::output::DrawOp &op) {
+                    return op.kind == rzt::output::DrawOp::Kind::Chart;
+                })) {
+                preview.PageOnView = page + 1;
+                return;
+            }
+        }
+    }
+
     rzt::ui::frmPrint &m_window;
     QString m_folder;
     const char *m_name = "preview";
     std::function<void(rzt::ui::frmPrint &)> m_before;
     bool m_saved = true;
+    bool m_chartPage = false;
     QWidget *m_main = nullptr;
     std::unique_ptr<rzt::ui::frmVSPBlank> m_list;
 };
@@ -232,6 +257,63 @@ bool saveProgress(const QStringList &stores, const QString &folder)
     return pictures.saved() && stopped;
 }
 
+// The workbook of the report on view, with its charts, opened in a
+// spreadsheet program: LibreOffice prints it to PDF, and the page of the
+// first chart sheet becomes OUT/name.png. Without soffice there is no
+// picture, which is said.
+bool chartSheetPicture(const rzt::output::ReportPreview &preview, const QString &folder,
+                       const char *name)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        QTextStream(stderr) << "no soffice: no picture " << name << Qt::endl;
+        return true;
+    }
+    QTemporaryDir work;
+    const QString book = work.filePath(QStringLiteral("report.xlsx"));
+    if (!rzt::output::saveXlsClicked(rzt::output::ExportWindow::Print, preview.ExportGrid(), book,
+                                     nullptr, preview.charts())
+        || preview.charts().empty())
+        return false;
+    const auto run = [&](const QString &program, const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), work.path()); // LibreOffice's profile
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        return process.waitForFinished(300000) && process.exitCode() == 0
+            ? QString::fromUtf8(process.readAllStandardOutput())
+            : QString();
+    };
+    run(soffice,
+        {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+         work.path(), book});
+    const QString pdf = work.filePath(QStringLiteral("report.pdf"));
+    // The first page that holds the first chart's title.
+    const QString title = preview.charts().front().title;
+    for (int page = 1; page < 100; ++page) {
+        const QString number = QString::number(page);
+        const QString text = run(
+            QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), number, QStringLiteral("-l"), number, pdf, QStringLiteral("-")});
+        if (text.isEmpty())
+            break;
+        if (!text.contains(title))
+            continue;
+        const QString png = folder + QLatin1Char('/') + QLatin1String(name);
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-f"), number, QStringLiteral("-l"), number, QStringLiteral("-r"),
+             QStringLiteral("90"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+             png});
+        const bool ok = QFileInfo::exists(png + QStringLiteral(".png"));
+        QTextStream(stderr) << (ok ? "wrote " : "could not write ") << png << ".png" << Qt::endl;
+        return ok;
+    }
+    QTextStream(stderr) << "could not find the chart sheet in " << pdf << Qt::endl;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -240,6 +322,7 @@ int main(int argc, char *argv[])
     rzt::makeEnvironmentPathsAbsolute();
     rzt::quietenPlatformNotices();
     QApplication app(argc, argv);
+    rzt::charts::installChartPainter();
     const QStringList args = QApplication::arguments();
     if (args.size() != 3) {
         QTextStream(stderr) << "usage: rzt-screenshots SUITE OUT" << Qt::endl;
@@ -325,6 +408,17 @@ int main(int argc, char *argv[])
     ok = reports::runReport(reports::ReportId::B, session, criteria)
             == reports::RunOutcome::Produced
         && ok;
+    // Report B again with 附圖表: its chart page, and its workbook's chart
+    // sheet in a spreadsheet program.
+    pictures.setName("preview-annual-chart");
+    pictures.setShowsChartPage(true);
+    main.chkCharts->setChecked(true);
+    ok = reports::runReport(reports::ReportId::B, session, criteria)
+            == reports::RunOutcome::Produced
+        && ok;
+    ok = chartSheetPicture(preview.preview(), out, "workbook-chart") && ok;
+    main.chkCharts->setChecked(false);
+    pictures.setShowsChartPage(false);
     pictures.setName("preview-summary");
     ok = reports::runReport(reports::ReportId::A, session, criteria)
             == reports::RunOutcome::Produced
