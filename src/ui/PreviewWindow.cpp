@@ -257,6 +257,17 @@ void PreviewWindow::refresh()
     markHits();
 }
 
+void PreviewWindow::startOver()
+{
+    m_searched.clear();
+    m_searchedDocument = nullptr;
+    m_searchedPages = -1;
+    m_hits.clear();
+    m_hit = -1;
+    m_find->clear();
+    showStatus({});
+}
+
 void PreviewWindow::zoomIn()
 {
     zoomBy(1);

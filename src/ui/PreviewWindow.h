@@ -65,6 +65,10 @@ public:
     // mode, the export buttons as the last reset left them. Showing the
     // window does this too.
     void refresh();
+    // A new document in the window (the report window serves every run):
+    // the search, its marks and the window's status of the run before are
+    // gone.
+    void startOver();
 
     PageView *pageView() const { return m_pageView; }
     // The window's own status: where the last print went, a search that

@@ -398,8 +398,8 @@ void fmRZT0301::setRunning(bool running)
     for (QPushButton *button : reportButtons)
         button->setEnabled(!running);
     for (QWidget *control : std::initializer_list<QWidget *> {
-             cmdSelectStore, txtDateB, txtDateE, txtYear, chkAddFree, chkInvDetailWithRZT, chkCharts, fgStore,
-             cboPreset, cmdSavePreset, cmdDeletePreset})
+             cmdSelectStore, txtDateB, txtDateE, txtYear, chkAddFree, chkInvDetailWithRZT, chkCharts,
+             fgStore, cboPreset, cmdSavePreset, cmdDeletePreset})
         control->setEnabled(!running);
     if (running) {
         pnlRunProgress->start();

@@ -16,6 +16,8 @@ frmPrint::~frmPrint() = default;
 
 int frmPrint::showModal()
 {
+    // The run before left its search and its print notice here.
+    startOver();
     // Showing the window draws its page (showEvent).
     setWindowState(windowState() | Qt::WindowMaximized);
     return exec();

@@ -139,6 +139,7 @@ private Q_SLOTS:
     void zoomKeys();
     void pagingKeysAndGoToPage();
     void searchShowsThePageOfTheNextHit();
+    void theNextReportStartsWithoutTheLastSearch();
     void blankWindowsAreIndependent();
     void usableWhileTheOwnerIsDisabled_data();
     void usableWhileTheOwnerIsDisabled();
@@ -864,6 +865,45 @@ void PreviewWindowTest::searchShowsThePageOfTheNextHit()
     QCOMPARE(window.pageView()->page(), 4);
     QVERIFY(window.pageView()->marks().empty());
     QCOMPARE(window.statusText(), QStringLiteral("找不到「營業稅」"));
+}
+
+void PreviewWindowTest::theNextReportStartsWithoutTheLastSearch()
+{
+    // The report window serves every run: a search made in one report's
+    // pages must not mark, nor count, the next report's.
+    frmPrint window;
+    writeReport(window.preview(), 4);
+    QString foundStatus;
+    size_t foundMarks = 0;
+    QTimer::singleShot(0, &window, [&] {
+        auto *find = findControl<QLineEdit>(window, "txtFind");
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+        typeText(find, QStringLiteral("第3頁"));
+        QTest::keyClick(find, Qt::Key_Return);
+        foundStatus = window.statusText();
+        foundMarks = window.pageView()->marks().size();
+        window.reject();
+    });
+    window.showModal();
+    QCOMPARE(foundMarks, size_t(1));
+    QVERIFY(!foundStatus.isEmpty());
+
+    // The next report, as many pages, shown on the page the search left.
+    writeReport(window.preview(), 4);
+    window.preview().PageOnView = 3;
+    QString findText = QStringLiteral("unread");
+    QString status = QStringLiteral("unread");
+    size_t marks = 99;
+    QTimer::singleShot(0, &window, [&] {
+        findText = findControl<QLineEdit>(window, "txtFind")->text();
+        status = window.statusText();
+        marks = window.pageView()->marks().size();
+        window.reject();
+    });
+    window.showModal();
+    QCOMPARE(findText, QString());
+    QCOMPARE(status, QString());
+    QCOMPARE(marks, size_t(0));
 }
 
 QTEST_MAIN(PreviewWindowTest)

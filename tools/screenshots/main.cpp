@@ -90,6 +90,7 @@ public:
     {
         if (m_chartPage)
             showFirstChartPage();
+        m_window.startOver();
         m_window.refresh();
         m_window.resize(1100, 820);
         if (m_before) {
