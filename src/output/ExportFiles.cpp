@@ -8,6 +8,7 @@
 #include "shell/Failure.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
+#include "shell/Interruption.h"
 #include "shell/Grid.h"
 #include "shell/SafeFile.h"
 #include "shell/SettingsStore.h"
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <optional>
@@ -54,6 +56,21 @@ void reportUnopenable(const QString &fileName)
 {
     userInterface().messageDialog(QStringLiteral("無法開啟輸出檔:") + fileName, QString(), true,
                                   QStringLiteral("確定"), QString());
+}
+
+// The cells the charts draw, as columns by row: they are written as figures.
+QHash<int, QSet<int>> chartedCells(const std::vector<ReportChart> &charts)
+{
+    QHash<int, QSet<int>> cells;
+    for (const ReportChart &chart : charts) {
+        for (const ChartSeries &series : chart.series) {
+            for (const GridRange &run : series.values) {
+                for (int i = 0; i < run.size(); ++i)
+                    cells[run.cell(i).y()].insert(run.cell(i).x());
+            }
+        }
+    }
+    return cells;
 }
 
 // Writes a new workbook of the grid rows firstRow..lastRow. With a counted
@@ -283,7 +300,7 @@ bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosen
         const QString templatePath
             = globals().program.folder + QLatin1Char('/') + kTemplateFileName;
         written = QFileInfo(templatePath).isFile()
-            ? Save2SampleXLS(window, grid, chosenName, templatePath, into)
+            ? Save2SampleXLS(window, grid, chosenName, templatePath, into, charts)
             : Save2XLS(window, grid, chosenName, into, charts);
         resetCurrentFolder();
     });
@@ -306,7 +323,8 @@ bool SaveBigXLS(const Grid &grid, const QString &fileName, int firstRow, int las
 }
 
 bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileName,
-                    const QString &templatePath, ReplacementSet *into)
+                    const QString &templatePath, ReplacementSet *into,
+                    const std::vector<ReportChart> &charts)
 {
     // The copy belongs to the button: when it fails, nothing has been written.
     ExportTarget target(fileName, into);
@@ -341,12 +359,37 @@ bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileNa
                     QString(failure.description())
                         .replace(target.temporaryPath(), QFileInfo(templatePath).fileName()));
             }
+            // Grid row r is sheet row rowOffset + r (from 0).
+            const int rowOffset = book.rowsAbove();
+            const QHash<int, QSet<int>> figures = chartedCells(charts);
             QStringList texts;
             for (int row = 0; row < grid.rowCount(); ++row) {
                 texts.clear();
                 for (int column = 0; column < columns; ++column)
                     texts << workbookCellText(grid.text(row, column)).toString();
-                book.appendRow(texts);
+                book.appendRow(texts, figures.value(row));
+            }
+            if (!charts.empty()) {
+                // The charts are written by the workbook library into a
+                // workbook of their own, whose chart sheets then join the
+                // copy: the same table sheet name, the same cells.
+                QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/rzt-charts-XXXXXX.xlsx"));
+                if (!scratch.open())
+                    throw Failure(FailureCode::FileAccess,
+                                  QStringLiteral("Cannot create a temporary file: %1")
+                                      .arg(scratch.errorString()));
+                const InterruptionCleanup scratchCleanup(QFile::encodeName(scratch.fileName()));
+                scratch.close();
+                WorkbookWriter chartBook;
+                if (!chartBook.open(scratch.fileName(), fileName))
+                    throw Failure(FailureCode::FileAccess,
+                                  QStringLiteral("Cannot start the charts of %1").arg(fileName));
+                chartBook.reserveSheetNames(book.sheetNames());
+                chartBook.addSheet(book.sheetName());
+                for (const ReportChart &chart : charts)
+                    chartBook.addChartSheet(chart, grid, book.sheetName(), rowOffset);
+                chartBook.close();
+                book.addSheetsOf(scratch.fileName());
             }
             book.save();
             target.commit();

@@ -103,9 +103,10 @@ bool saveCsvClicked(ExportWindow window, const Grid &grid, const QString &chosen
 // previous ones all together or not at all, and the parts of a previous,
 // larger set beyond the new last one (the next slice names, as far as they
 // follow each other) are removed with it.
-// A new workbook carries the charts, each on a sheet of its own after the
-// table (WorkbookWriter::addChartSheet), and the cells they draw as number
-// cells; a template copy and split workbooks carry none.
+// A new workbook and a template copy carry the charts, each on a sheet of
+// its own after the table's (WorkbookWriter::addChartSheet; in a copy, after
+// the template's sheets), and the cells they draw as number cells; split
+// workbooks carry none.
 // Answers true when every workbook was written.
 bool saveXlsClicked(ExportWindow window, const Grid &grid, const QString &chosenName,
                     ReplacementSet *into = nullptr, const std::vector<ReportChart> &charts = {});
@@ -124,8 +125,10 @@ bool SaveBigXLS(const Grid &grid, const QString &fileName, int firstRow, int las
 // A copy of templatePath at fileName with the grid rows added to its sheet
 // "REPORT" below the rows it uses, into its first columns. A template that
 // is not a workbook, or one whose parts cannot be read, is a failure that
-// names the template (and the part).
+// names the template (and the part). With charts, as saveXlsClicked says:
+// their series refer to the copy's own sheet and cells.
 bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileName,
-                    const QString &templatePath, ReplacementSet *into = nullptr);
+                    const QString &templatePath, ReplacementSet *into = nullptr,
+                    const std::vector<ReportChart> &charts = {});
 
 } // namespace rzt::output

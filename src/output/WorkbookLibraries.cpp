@@ -88,6 +88,7 @@ ZipFunctions loadZip()
     RZT_RESOLVE(zip_source_free);
     RZT_RESOLVE(zip_source_buffer);
     RZT_RESOLVE(zip_file_replace);
+    RZT_RESOLVE(zip_file_add);
     return f;
 }
 

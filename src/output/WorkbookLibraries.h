@@ -56,6 +56,7 @@ struct ZipFunctions
     decltype(&::zip_source_free) zip_source_free;
     decltype(&::zip_source_buffer) zip_source_buffer;
     decltype(&::zip_file_replace) zip_file_replace;
+    decltype(&::zip_file_add) zip_file_add;
 };
 
 // The library's functions, loading it on the first call. Throws Failure

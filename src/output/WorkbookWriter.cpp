@@ -165,6 +165,15 @@ QStringView workbookCellText(QStringView text)
     return trimSpaces(text);
 }
 
+std::optional<WorkbookFigure> workbookFigure(const QString &text)
+{
+    double value = 0;
+    const FigureForm *form = figureForm(text, value);
+    if (!form)
+        return std::nullopt;
+    return WorkbookFigure {value, form->pattern};
+}
+
 bool isCharacterEscapeAt(QStringView text, qsizetype at)
 {
     auto isHex = [](QChar c) {
@@ -197,6 +206,11 @@ bool WorkbookWriter::open(const QString &path, const QString &shownName)
     m_charts = 0;
     m_secondAxes.clear();
     return m_workbook != nullptr;
+}
+
+void WorkbookWriter::reserveSheetNames(const QStringList &names)
+{
+    m_sheetNames << names;
 }
 
 void WorkbookWriter::addSheet(const QString &name)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,18 @@ QStringView workbookCellText(QStringView text);
 // must have its "_" escaped in turn.
 bool isCharacterEscapeAt(QStringView text, qsizetype at);
 
+// A text that a workbook cell holds as a number: its value, and the number
+// format that shows it as the text ("#,##0", "#,##0.00"), or nullptr for
+// the general format.
+struct WorkbookFigure
+{
+    double value = 0;
+    const char *pattern = nullptr;
+};
+// The figure text shows, when the number shown that way gives the text back
+// ("12,345", "-12.5"); none for any other text ("1.2萬", "").
+std::optional<WorkbookFigure> workbookFigure(const QString &text);
+
 // Writes a new .xlsx workbook of text cells, row by row, in constant memory:
 // each row must be written completely before the next one starts. Nothing
 // reaches the file before close().
@@ -48,6 +61,9 @@ public:
     // shownName (a temporary file's target), else path. False when it cannot
     // be started.
     bool open(const QString &path, const QString &shownName = {});
+    // Sheet names that chart sheets must not take: those of a workbook the
+    // chart sheets are later added to. Holds until the next open().
+    void reserveSheetNames(const QStringList &names);
     // Adds the worksheet that the following cells go to. Throws Failure.
     void addSheet(const QString &name);
     // Writes text as a text cell (never a formula or a number); rows and

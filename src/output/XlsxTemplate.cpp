@@ -7,13 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -207,6 +211,118 @@ struct FormattedRow
     std::string xml; // the row as it stands, with its number
 };
 
+
+// The bytes of part of the zip archive at path (named so in messages).
+QByteArray readZipPart(zip_t *archive, const QString &path, const QString &part,
+                       zip_int64_t *index = nullptr)
+{
+    const QByteArray name = part.toUtf8();
+    const zip_int64_t i = libzip().zip_name_locate(archive, name.constData(), ZIP_FL_NOCASE);
+    if (i < 0)
+        throwBadWorkbook(QStringLiteral("%1 has no part %2").arg(path, part));
+    const auto errorText = [&] { return QString::fromUtf8(libzip().zip_strerror(archive)); };
+    zip_stat_t stat;
+    libzip().zip_stat_init(&stat);
+    if (libzip().zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0
+        || !(stat.valid & ZIP_STAT_SIZE))
+        throwBadWorkbook(QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
+    // A template holds a layout and a few rows; a part larger than this
+    // is damaged or a zip bomb, and is refused before it is unpacked.
+    if (stat.size > kMaxPartBytes)
+        throwBadWorkbook(
+            QStringLiteral("%1 of %2 unpacks to %3 MB; a template part may hold at most %4 MB")
+                .arg(part, path)
+                .arg(stat.size / (1024 * 1024))
+                .arg(kMaxPartBytes / (1024 * 1024)));
+    zip_file_t *file = libzip().zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    if (!file)
+        throwBadWorkbook(QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
+    QByteArray bytes(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+    const zip_int64_t read = libzip().zip_fread(file, bytes.data(), stat.size);
+    libzip().zip_fclose(file);
+    if (read != static_cast<zip_int64_t>(stat.size))
+        throwBadWorkbook(QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
+    if (index)
+        *index = i;
+    return bytes;
+}
+
+void parseBytes(pugi::xml_document &document, const QByteArray &bytes, const QString &part,
+                const QString &path)
+{
+    const pugi::xml_parse_result result
+        = document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                               pugi::parse_full, pugi::encoding_auto);
+    if (!result)
+        throwBadWorkbook(QStringLiteral("%1 of %2 is not well-formed XML: %3")
+                             .arg(part, path, QString::fromUtf8(result.description())));
+}
+
+std::string xmlText(const pugi::xml_document &document)
+{
+    std::ostringstream text;
+    document.save(text, "", pugi::format_raw, pugi::encoding_utf8);
+    return text.str();
+}
+
+// The built-in number format that shows a figure of pattern; 0 (general)
+// for any other.
+int builtInNumberFormat(const char *pattern)
+{
+    if (!pattern)
+        return 0;
+    if (std::strcmp(pattern, "#,##0") == 0)
+        return 3;
+    if (std::strcmp(pattern, "#,##0.00") == 0)
+        return 4;
+    return 0;
+}
+
+// The namespace prefix (with its colon) that element's document binds to
+// uri; empty for the default namespace or none.
+std::string prefixOf(pugi::xml_node element, std::string_view uri, bool *bound = nullptr)
+{
+    for (pugi::xml_attribute attribute : element.attributes()) {
+        const std::string_view name = attribute.name();
+        if (attribute.value() != uri)
+            continue;
+        if (bound)
+            *bound = true;
+        if (name == "xmlns")
+            return {};
+        if (name.starts_with("xmlns:"))
+            return std::string(name.substr(6)) + ':';
+    }
+    if (bound)
+        *bound = false;
+    return {};
+}
+
+constexpr std::string_view kRelationshipsUri
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The content type the package types gives part (no leading slash): its
+// override, else the default of its extension.
+std::string contentType(pugi::xml_document &types, const QString &part)
+{
+    const std::string name = '/' + part.toStdString();
+    const std::string extension = QFileInfo(part).suffix().toLower().toStdString();
+    std::string byExtension;
+    for (pugi::xml_node entry : types.document_element().children()) {
+        const std::string_view local = localName(entry.name());
+        if (local == "Override"
+            && QString::fromUtf8(entry.attribute("PartName").value())
+                    .compare(QString::fromStdString(name), Qt::CaseInsensitive)
+                == 0)
+            return entry.attribute("ContentType").value();
+        if (local == "Default"
+            && QString::fromUtf8(entry.attribute("Extension").value()).toLower().toStdString()
+                == extension)
+            byExtension = entry.attribute("ContentType").value();
+    }
+    return byExtension;
+}
+
 } // namespace
 
 struct XlsxTemplate::Private
@@ -222,6 +338,39 @@ struct XlsxTemplate::Private
     std::map<int, FormattedRow> formattedRows;
     int lastUsedRow = 0;
 
+    QString workbookPart;
+    QString sheetName;
+    QStringList sheetNames;
+
+    // Parts rewritten or added, by name, and the documents they come from
+    // while they change.
+    std::map<QString, std::string> staged;
+    pugi::xml_document styles;
+    QString stylesPart;
+    bool stylesRead = false;
+    std::map<std::pair<std::string, int>, std::string> numberStyles;
+
+    // The package's content types and the workbook with its relationships,
+    // read when sheets are added.
+    pugi::xml_document types;
+    std::string typesPrefix;
+    bool typesRead = false;
+    pugi::xml_document workbook;
+    pugi::xml_document workbookRelationships;
+
+    pugi::xml_document &packageTypes()
+    {
+        if (!typesRead) {
+            typesRead = true;
+            parsePart(types, QStringLiteral("[Content_Types].xml"));
+            const std::string_view root = types.document_element().name();
+            const auto colon = root.find(':');
+            typesPrefix = colon == std::string_view::npos ? std::string()
+                                                          : std::string(root.substr(0, colon + 1));
+        }
+        return types;
+    }
+
     std::unique_ptr<QTemporaryFile> rows; // the new rows' XML
     InterruptionCleanup rowsCleanup;
     int rowsAdded = 0;
@@ -231,49 +380,31 @@ struct XlsxTemplate::Private
 
     QByteArray readPart(const QString &part, zip_int64_t *index = nullptr) const
     {
-        const QByteArray name = part.toUtf8();
-        const zip_int64_t i = libzip().zip_name_locate(archive, name.constData(), ZIP_FL_NOCASE);
-        if (i < 0)
-            throwBadWorkbook(QStringLiteral("%1 has no part %2").arg(path, part));
-        zip_stat_t stat;
-        libzip().zip_stat_init(&stat);
-        if (libzip().zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0
-            || !(stat.valid & ZIP_STAT_SIZE))
-            throwBadWorkbook(
-                QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
-        // A template holds a layout and a few rows; a part larger than this
-        // is damaged or a zip bomb, and is refused before it is unpacked.
-        if (stat.size > kMaxPartBytes)
-            throwBadWorkbook(
-                QStringLiteral("%1 of %2 unpacks to %3 MB; a template part may hold at most %4 MB")
-                    .arg(part, path)
-                    .arg(stat.size / (1024 * 1024))
-                    .arg(kMaxPartBytes / (1024 * 1024)));
-        zip_file_t *file = libzip().zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        if (!file)
-            throwBadWorkbook(
-                QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
-        QByteArray bytes(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-        const zip_int64_t read = libzip().zip_fread(file, bytes.data(), stat.size);
-        libzip().zip_fclose(file);
-        if (read != static_cast<zip_int64_t>(stat.size))
-            throwBadWorkbook(
-                QStringLiteral("Cannot read %1 of %2: %3").arg(part, path, errorText()));
-        if (index)
-            *index = i;
-        return bytes;
+        return readZipPart(archive, path, part, index);
     }
 
     void parsePart(pugi::xml_document &document, const QString &part, zip_int64_t *index = nullptr)
     {
-        const QByteArray bytes = readPart(part, index);
-        const pugi::xml_parse_result result
-            = document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                   pugi::parse_full, pugi::encoding_auto);
-        if (!result)
-            throwBadWorkbook(QStringLiteral("%1 of %2 is not well-formed XML: %3")
-                                 .arg(part, path, QString::fromUtf8(result.description())));
+        parseBytes(document, readPart(part, index), part, path);
     }
+
+    bool hasPart(const QString &part) const
+    {
+        return staged.count(part) != 0
+            || libzip().zip_name_locate(archive, part.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    }
+
+    // A part of the package written by save(), new or in place of its own.
+    void stage(const QString &part, std::string bytes) { staged[part] = std::move(bytes); }
+
+    // The number (from 0) of a cell style like style with the number format
+    // of built-in number formatId, added to the workbook's styles if it has
+    // none yet; style itself without a styles part to add it to.
+    std::string numberStyle(const std::string &style, int formatId);
+    // Copies part of the package source and the parts it refers to, under
+    // names this package does not use yet; the new name of part.
+    QString copyPart(zip_t *source, const QString &sourcePath, pugi::xml_document &sourceTypes,
+                     const QString &part, std::map<QString, QString> &copied);
 
     // The target of the relationship of part that matches.
     template<typename Match> QString relationshipTarget(const QString &part, Match match)
@@ -333,6 +464,106 @@ struct XlsxTemplate::Private
     }
 };
 
+std::string XlsxTemplate::Private::numberStyle(const std::string &style, int formatId)
+{
+    if (formatId == 0)
+        return style;
+    if (!stylesRead) {
+        stylesRead = true;
+        stylesPart = relationshipTarget(workbookPart, [](pugi::xml_node relationship) {
+            return std::string_view(relationship.attribute("Type").value()).ends_with("/styles");
+        });
+        if (!stylesPart.isEmpty())
+            parsePart(styles, stylesPart);
+    }
+    pugi::xml_node formats = childNamed(styles.document_element(), "cellXfs");
+    if (!formats)
+        return style;
+    const auto key = std::make_pair(style, formatId);
+    if (const auto known = numberStyles.find(key); known != numberStyles.end())
+        return known->second;
+    std::vector<pugi::xml_node> entries;
+    for (pugi::xml_node entry : formats.children())
+        if (entry.type() == pugi::node_element && localName(entry.name()) == "xf")
+            entries.push_back(entry);
+    const size_t base = style.empty() ? 0 : std::strtoul(style.c_str(), nullptr, 10);
+    std::string result;
+    if (base < entries.size() && entries[base].attribute("numFmtId").as_int() == formatId) {
+        result = style;
+    } else {
+        pugi::xml_node entry = base < entries.size()
+            ? formats.append_copy(entries[base])
+            : formats.append_child((prefix + "xf").c_str());
+        for (const char *name : {"numFmtId", "applyNumberFormat"})
+            if (!entry.attribute(name))
+                entry.append_attribute(name);
+        entry.attribute("numFmtId").set_value(formatId);
+        entry.attribute("applyNumberFormat").set_value("1");
+        result = std::to_string(entries.size());
+        pugi::xml_attribute count = formats.attribute("count");
+        if (count)
+            count.set_value(entries.size() + 1);
+    }
+    numberStyles[key] = result;
+    return result;
+}
+
+QString XlsxTemplate::Private::copyPart(zip_t *source, const QString &sourcePath,
+                                        pugi::xml_document &sourceTypes, const QString &part,
+                                        std::map<QString, QString> &copied)
+{
+    if (const auto known = copied.find(part); known != copied.end())
+        return known->second;
+    // "xl/charts/chart1.xml" becomes the first of chart1.xml, chart2.xml...
+    // that neither package holds yet.
+    const QFileInfo info(part);
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : part.left(slash + 1);
+    QString stem = info.completeBaseName();
+    while (!stem.isEmpty() && stem.back().isDigit())
+        stem.chop(1);
+    const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString name;
+    for (int n = 1;; ++n) {
+        name = folder + stem + QString::number(n) + extension;
+        if (!hasPart(name))
+            break;
+    }
+    copied[part] = name;
+    stage(name, std::string()); // taken while the parts it refers to are named
+
+    const QByteArray bytes = readZipPart(source, sourcePath, part);
+    const std::string type = contentType(sourceTypes, part);
+    if (type.empty())
+        throwBadWorkbook(QStringLiteral("%1 gives %2 no content type").arg(sourcePath, part));
+    pugi::xml_node entry
+        = packageTypes().document_element().append_child((typesPrefix + "Override").c_str());
+    entry.append_attribute("PartName") = ('/' + name.toStdString()).c_str();
+    entry.append_attribute("ContentType") = type.c_str();
+
+    const QString relsPart = relationshipsPart(part);
+    if (libzip().zip_name_locate(source, relsPart.toUtf8().constData(), ZIP_FL_NOCASE) >= 0) {
+        pugi::xml_document relationships;
+        parseBytes(relationships, readZipPart(source, sourcePath, relsPart), relsPart, sourcePath);
+        const QDir newFolder(QLatin1Char('/') + folder);
+        for (pugi::xml_node relationship : relationships.document_element().children()) {
+            if (relationship.type() != pugi::node_element
+                || localName(relationship.name()) != "Relationship"
+                || std::string_view(relationship.attribute("TargetMode").value()) == "External")
+                continue;
+            const QString target = copyPart(
+                source, sourcePath, sourceTypes,
+                resolvePart(part, QString::fromUtf8(relationship.attribute("Target").value())),
+                copied);
+            relationship.attribute("Target").set_value(
+                newFolder.relativeFilePath(QLatin1Char('/') + target).toUtf8().constData());
+        }
+        stage(relationshipsPart(name), xmlText(relationships));
+    }
+    stage(name, bytes.toStdString());
+    return name;
+}
+
 XlsxTemplate::XlsxTemplate()
     : d(std::make_unique<Private>())
 { }
@@ -372,14 +603,20 @@ void XlsxTemplate::selectSheet(const QString &name)
     if (workbookPart.isEmpty())
         throwBadWorkbook(QStringLiteral("%1 names no workbook part").arg(d->path));
 
-    pugi::xml_document workbook;
+    d->workbookPart = workbookPart;
+    pugi::xml_document &workbook = d->workbook;
     d->parsePart(workbook, workbookPart);
     std::string relationshipId;
+    for (pugi::xml_node sheet : childNamed(workbook.document_element(), "sheets").children()) {
+        if (localName(sheet.name()) == "sheet")
+            d->sheetNames << QString::fromUtf8(sheet.attribute("name").value());
+    }
     for (pugi::xml_node sheet : childNamed(workbook.document_element(), "sheets").children()) {
         if (localName(sheet.name()) != "sheet"
             || QString::fromUtf8(sheet.attribute("name").value()).compare(name, Qt::CaseInsensitive)
                 != 0)
             continue;
+        d->sheetName = QString::fromUtf8(sheet.attribute("name").value());
         // The relationship id is the one prefixed "id" attribute (r:id).
         for (pugi::xml_attribute attribute : sheet.attributes()) {
             const std::string_view attributeName = attribute.name();
@@ -459,7 +696,22 @@ void XlsxTemplate::selectSheet(const QString &name)
     d->rowsCleanup.add(QFile::encodeName(d->rows->fileName()));
 }
 
-void XlsxTemplate::appendRow(const QStringList &texts)
+QString XlsxTemplate::sheetName() const
+{
+    return d->sheetName;
+}
+
+QStringList XlsxTemplate::sheetNames() const
+{
+    return d->sheetNames;
+}
+
+int XlsxTemplate::rowsAbove() const
+{
+    return d->lastUsedRow;
+}
+
+void XlsxTemplate::appendRow(const QStringList &texts, const QSet<int> &figureColumns)
 {
     if (!d->rows)
         throw Failure(FailureCode::ObjectNotSet, QStringLiteral("No sheet is selected"));
@@ -489,6 +741,21 @@ void XlsxTemplate::appendRow(const QStringList &texts)
         const int column = static_cast<int>(i) + 1;
         xml += '<' + d->prefix + "c r=\"" + columnLetters(column) + number + '"';
         const std::string *style = rowStyle ? rowStyle : d->columnStyle(column);
+        const std::optional<WorkbookFigure> figure = figureColumns.contains(column - 1)
+            ? workbookFigure(text)
+            : std::nullopt;
+        if (figure) {
+            const std::string numberStyle = d->numberStyle(
+                style ? *style : std::string(), builtInNumberFormat(figure->pattern));
+            if (!numberStyle.empty())
+                xml += " s=\"" + numberStyle + '"';
+            char digits[32];
+            const auto written = std::to_chars(digits, digits + sizeof digits, figure->value);
+            xml += "><" + d->prefix + "v>" + std::string(digits, written.ptr) + "</" + d->prefix
+                + "v></" + d->prefix + "c>";
+            d->widestRow = std::max(d->widestRow, column);
+            continue;
+        }
         if (style && !style->empty())
             xml += " s=\"" + *style + '"';
         xml += " t=\"inlineStr\"><" + d->prefix + "is><" + d->prefix + 't';
@@ -512,6 +779,108 @@ void XlsxTemplate::appendRow(const QStringList &texts)
                 QStringLiteral("Cannot write a temporary file: %1").arg(d->rows->errorString()));
     }
     ++d->rowsAdded;
+}
+
+void XlsxTemplate::addSheetsOf(const QString &path)
+{
+    if (!d->archive || d->workbookPart.isEmpty())
+        throw Failure(FailureCode::ObjectNotSet, QStringLiteral("No sheet is selected"));
+    int error = 0;
+    zip_t *source = libzip().zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!source)
+        throwBadWorkbook(QStringLiteral("Cannot read back the sheets of %1").arg(path));
+    const auto closeSource = qScopeGuard([&] { libzip().zip_discard(source); });
+
+    pugi::xml_document sourceTypes, packageRelationships, sourceWorkbook, sourceRelationships;
+    parseBytes(sourceTypes, readZipPart(source, path, QStringLiteral("[Content_Types].xml")),
+               QStringLiteral("[Content_Types].xml"), path);
+    const QString packageRels = QStringLiteral("_rels/.rels");
+    parseBytes(packageRelationships, readZipPart(source, path, packageRels), packageRels, path);
+    QString sourceWorkbookPart;
+    for (pugi::xml_node relationship : packageRelationships.document_element().children())
+        if (std::string_view(relationship.attribute("Type").value()).ends_with("/officeDocument"))
+            sourceWorkbookPart
+                = resolvePart(QString(), QString::fromUtf8(relationship.attribute("Target").value()));
+    parseBytes(sourceWorkbook, readZipPart(source, path, sourceWorkbookPart), sourceWorkbookPart,
+               path);
+    const QString sourceRelsPart = relationshipsPart(sourceWorkbookPart);
+    parseBytes(sourceRelationships, readZipPart(source, path, sourceRelsPart), sourceRelsPart, path);
+
+    // This workbook's relationships, and the ids and sheet numbers in use.
+    const QString relsPart = relationshipsPart(d->workbookPart);
+    if (!d->workbookRelationships.document_element())
+        d->parsePart(d->workbookRelationships, relsPart);
+    pugi::xml_node relationshipsRoot = d->workbookRelationships.document_element();
+    const std::string_view relsRootName = relationshipsRoot.name();
+    const auto relsColon = relsRootName.find(':');
+    const std::string relsPrefix = relsColon == std::string_view::npos
+        ? std::string()
+        : std::string(relsRootName.substr(0, relsColon + 1));
+    QSet<QString> ids;
+    for (pugi::xml_node relationship : relationshipsRoot.children())
+        ids.insert(QString::fromUtf8(relationship.attribute("Id").value()));
+    pugi::xml_node workbookRoot = d->workbook.document_element();
+    pugi::xml_node sheets = childNamed(workbookRoot, "sheets");
+    unsigned sheetId = 0;
+    for (pugi::xml_node sheet : sheets.children())
+        sheetId = std::max(sheetId, sheet.attribute("sheetId").as_uint());
+    bool bound = false;
+    std::string relationshipPrefix = prefixOf(workbookRoot, kRelationshipsUri, &bound);
+    if (!bound || relationshipPrefix.empty()) {
+        // The workbook names no prefix for relationship ids: it gets one.
+        relationshipPrefix = "rzt:";
+        workbookRoot.append_attribute("xmlns:rzt") = std::string(kRelationshipsUri).c_str();
+    }
+    const std::string_view sheetsName = sheets.name();
+    const std::string sheetElement
+        = std::string(sheetsName.substr(0, sheetsName.size() - localName(sheets.name()).size()))
+        + "sheet";
+
+    std::map<QString, QString> copied;
+    const QDir workbookFolder(QLatin1Char('/') + QFileInfo(d->workbookPart).path());
+    bool first = true;
+    for (pugi::xml_node sheet : childNamed(sourceWorkbook.document_element(), "sheets").children()) {
+        if (sheet.type() != pugi::node_element || localName(sheet.name()) != "sheet")
+            continue;
+        if (first) {
+            first = false;
+            continue;
+        }
+        std::string relationshipId;
+        for (pugi::xml_attribute attribute : sheet.attributes())
+            if (std::string_view(attribute.name()).find(':') != std::string_view::npos
+                && localName(attribute.name()) == "id")
+                relationshipId = attribute.value();
+        pugi::xml_node relationship;
+        for (pugi::xml_node candidate : sourceRelationships.document_element().children())
+            if (relationshipId == candidate.attribute("Id").value())
+                relationship = candidate;
+        if (!relationship)
+            throwBadWorkbook(QStringLiteral("%1 does not say where its sheet %2 is")
+                                 .arg(path, QString::fromUtf8(sheet.attribute("name").value())));
+        const QString part = d->copyPart(
+            source, path, sourceTypes,
+            resolvePart(sourceWorkbookPart,
+                        QString::fromUtf8(relationship.attribute("Target").value())),
+            copied);
+
+        QString id;
+        for (int n = 1; ids.contains(id = QStringLiteral("rId%1").arg(n)); ++n) { }
+        ids.insert(id);
+        pugi::xml_node added = relationshipsRoot.append_child((relsPrefix + "Relationship").c_str());
+        added.append_attribute("Id") = id.toUtf8().constData();
+        added.append_attribute("Type") = relationship.attribute("Type").value();
+        added.append_attribute("Target")
+            = workbookFolder.relativeFilePath(QLatin1Char('/') + part).toUtf8().constData();
+
+        pugi::xml_node entry = sheets.append_child(sheetElement.c_str());
+        entry.append_attribute("name") = sheet.attribute("name").value();
+        entry.append_attribute("sheetId") = ++sheetId;
+        entry.append_attribute((relationshipPrefix + "id").c_str()) = id.toUtf8().constData();
+    }
+    d->stage(d->workbookPart, xmlText(d->workbook));
+    d->stage(relsPart, xmlText(d->workbookRelationships));
+    d->stage(QStringLiteral("[Content_Types].xml"), xmlText(d->packageTypes()));
 }
 
 void XlsxTemplate::save()
@@ -567,6 +936,29 @@ void XlsxTemplate::save()
         libzip().zip_source_free(source);
         throwBadWorkbook(
             QStringLiteral("Cannot add the sheet to %1: %2").arg(d->path, d->errorText()));
+    }
+    if (d->stylesRead && !d->numberStyles.empty() && !d->stylesPart.isEmpty())
+        d->stage(d->stylesPart, xmlText(d->styles));
+    for (const auto &[name, bytes] : d->staged) {
+        // The archive reads the bytes when it is written, below.
+        zip_source_t *staged
+            = libzip().zip_source_buffer(d->archive, bytes.data(), bytes.size(), 0);
+        const QByteArray utf8 = name.toUtf8();
+        const zip_int64_t index
+            = libzip().zip_name_locate(d->archive, utf8.constData(), ZIP_FL_NOCASE);
+        const bool placed = staged
+            && (index >= 0 ? libzip().zip_file_replace(d->archive,
+                                                       static_cast<zip_uint64_t>(index), staged, 0)
+                        == 0
+                           : libzip().zip_file_add(d->archive, utf8.constData(), staged,
+                                                   ZIP_FL_ENC_UTF_8)
+                        >= 0);
+        if (!placed) {
+            if (staged)
+                libzip().zip_source_free(staged);
+            throwBadWorkbook(QStringLiteral("Cannot add %1 to %2: %3")
+                                 .arg(name, d->path, d->errorText()));
+        }
     }
     {
         // The library writes the workbook to a file of its own beside it and

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,9 +35,26 @@ public:
     // names do. Throws Failure when the workbook has no such sheet or its
     // parts cannot be read.
     void selectSheet(const QString &name);
+    // The name of the chosen sheet as the workbook spells it, and the names
+    // of all its sheets.
+    QString sheetName() const;
+    QStringList sheetNames() const;
+    // The rows the chosen sheet uses above the new ones: the row (from 0)
+    // of the n-th new row is rowsAbove() + n.
+    int rowsAbove() const;
     // Writes texts as text cells of the next row, from the first column on.
-    // Empty texts leave their cells empty. Throws Failure.
-    void appendRow(const QStringList &texts);
+    // The texts of figureColumns (from 0) that show a figure (workbookFigure)
+    // become number cells, shown as the text shows it through the cell's
+    // style with that number format. Empty texts leave their cells empty.
+    // Throws Failure.
+    void appendRow(const QStringList &texts, const QSet<int> &figureColumns = {});
+    // Adds the sheets of the workbook at path after its first one to the
+    // end of this workbook, with the parts they draw (drawings, charts),
+    // renamed where this workbook has parts of their names. Their names and
+    // formulas stay as they are: the sheets must be named apart from this
+    // workbook's (sheetNames()), and refer to its sheets by their names.
+    // Throws Failure.
+    void addSheetsOf(const QString &path);
     // Writes the workbook back to its file. Throws Failure.
     void save();
     // Closes the workbook without changing its file.
