@@ -351,13 +351,19 @@ bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileNa
     return trap(
         label(window, "Save2SampleXLS"), ShowErrMsg,
         [&] {
+            // A part of the copy that cannot be read is the template's fault,
+            // named as found in the copy.
+            const auto inTemplate = [&](const Failure &failure) {
+                const QString copy = target.temporaryPath();
+                if (!QString(failure.description()).contains(copy))
+                    return failure;
+                return damaged(QString(failure.description())
+                                   .replace(copy, QFileInfo(templatePath).fileName()));
+            };
             try {
                 book.selectSheet(kReportSheetName);
             } catch (const Failure &failure) {
-                // Names the part that cannot be read, as found in the copy.
-                throw damaged(
-                    QString(failure.description())
-                        .replace(target.temporaryPath(), QFileInfo(templatePath).fileName()));
+                throw inTemplate(failure);
             }
             // Grid row r is sheet row rowOffset + r (from 0).
             const int rowOffset = book.rowsAbove();
@@ -367,7 +373,11 @@ bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileNa
                 texts.clear();
                 for (int column = 0; column < columns; ++column)
                     texts << workbookCellText(grid.text(row, column)).toString();
-                book.appendRow(texts, figures.value(row));
+                try {
+                    book.appendRow(texts, figures.value(row));
+                } catch (const Failure &failure) {
+                    throw inTemplate(failure); // its styles, for a figure
+                }
             }
             if (!charts.empty()) {
                 // The charts are written by the workbook library into a
@@ -389,7 +399,11 @@ bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileNa
                 for (const ReportChart &chart : charts)
                     chartBook.addChartSheet(chart, grid, book.sheetName(), rowOffset);
                 chartBook.close();
-                book.addSheetsOf(scratch.fileName());
+                try {
+                    book.addSheetsOf(scratch.fileName());
+                } catch (const Failure &failure) {
+                    throw inTemplate(failure);
+                }
             }
             book.save();
             target.commit();

@@ -482,6 +482,45 @@ TEST_F(ChartWorkbookTest, TemplateCopyWithoutChartsKeepsTheTemplateParts)
     EXPECT_TRUE(readSheet(book, QStringLiteral("Report")).onlyTextCells);
 }
 
+// A template whose parts the charts need cannot be read: the export fails
+// under its button, names the template and the part, and the previous
+// file stays as it was.
+TEST_F(ChartWorkbookTest, TemplateThatCannotTakeTheChartsKeepsThePreviousFile)
+{
+    const QString templatePath = path(QStringLiteral("program/Report.xlsx"));
+    writeTemplateWithChart(templatePath);
+    test::replaceZipEntry(templatePath, QStringLiteral("[Content_Types].xml"), "<Types");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("out"))));
+    const QString book = path(QStringLiteral("out/copy.xlsx"));
+    {
+        QFile previous(book);
+        ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+        previous.write("previous workbook");
+    }
+    const auto grid = annualGrid();
+
+    EXPECT_FALSE(saveXlsClicked(ExportWindow::Print, *grid, book, nullptr, annualCharts()));
+
+    QFile kept(book);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("previous workbook"));
+    kept.close();
+    EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files),
+              QStringList(QStringLiteral("copy.xlsx")));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    const QString shown = ui.boxes[0].text;
+    EXPECT_TRUE(shown.contains(QStringLiteral("Report.xlsx"))
+                && shown.contains(QStringLiteral("[Content_Types].xml"))
+                && shown.contains(QStringLiteral("frmPrint_Save2SampleXLS")))
+        << shown.toStdString();
+    ui.boxes.clear();
+
+    // Without charts the same template is copied as before.
+    EXPECT_TRUE(saveXlsClicked(ExportWindow::Print, *grid, book));
+    EXPECT_EQ(readSheet(book, QStringLiteral("Report")).rows.at(6).value(1),
+              QStringLiteral("12,345"));
+}
+
 // The workbook opens in a spreadsheet program that draws the chart: LibreOffice
 // turns it into a PDF whose text holds the charts' titles.
 class ChartWorkbookOfficeTest : public ChartWorkbookTest
