@@ -878,6 +878,8 @@ void XlsxTemplate::addSheetsOf(const QString &path)
         entry.append_attribute("sheetId") = ++sheetId;
         entry.append_attribute((relationshipPrefix + "id").c_str()) = id.toUtf8().constData();
     }
+    if (copied.empty())
+        return; // the workbook had no sheet beyond its first
     d->stage(d->workbookPart, xmlText(d->workbook));
     d->stage(relsPart, xmlText(d->workbookRelationships));
     d->stage(QStringLiteral("[Content_Types].xml"), xmlText(d->packageTypes()));
