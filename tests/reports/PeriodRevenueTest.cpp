@@ -283,6 +283,21 @@ TEST(PeriodRevenueOutputTest, ChartPageOnlyWhenAskedAndTheWorkbooksChart)
             << chart.toStdString();
         EXPECT_TRUE(chart.contains(QStringLiteral("<c:f>'REPORT'!$A$5:$A$7</c:f>")));
     }
+
+    // A copy of the template gets the chart over its own rows, which start
+    // below the template's two.
+    rzt::test::writeReportTemplate(suite.path(QStringLiteral("suite/BIN/Report.xlsx")));
+    const BatchRun copied = run(QStringLiteral("copy"), false);
+    ASSERT_EQ(copied.exitCode, 0) << copied.err.toStdString();
+    const QString copy = suite.output(QStringLiteral("copy.xlsx"));
+    EXPECT_EQ(rzt::test::readSheet(copy, QStringLiteral("REPORT")).sheetNames,
+              QStringList({QStringLiteral("Cover"), QStringLiteral("REPORT"),
+                           QStringLiteral("營業淨額圖")}));
+    const QString chart = QString::fromUtf8(
+        rzt::test::readZipEntry(copy, QStringLiteral("xl/charts/chart1.xml")));
+    EXPECT_TRUE(chart.contains(QStringLiteral("<c:f>'REPORT'!$C$6:$C$8</c:f>")))
+        << chart.toStdString();
+    EXPECT_TRUE(chart.contains(QStringLiteral("<c:f>'REPORT'!$A$6:$A$8</c:f>")));
 }
 
 TEST(PeriodRevenueOutputTest, AllStoresInTheStoreDialogsOrder)
