@@ -8,8 +8,8 @@
 #include "shell/Failure.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
-#include "shell/Interruption.h"
 #include "shell/Grid.h"
+#include "shell/Interruption.h"
 #include "shell/SafeFile.h"
 #include "shell/SettingsStore.h"
 #include "shell/UserInterface.h"
@@ -383,7 +383,8 @@ bool Save2SampleXLS(ExportWindow window, const Grid &grid, const QString &fileNa
                 // The charts are written by the workbook library into a
                 // workbook of their own, whose chart sheets then join the
                 // copy: the same table sheet name, the same cells.
-                QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/rzt-charts-XXXXXX.xlsx"));
+                QTemporaryFile scratch(QDir::tempPath()
+                                       + QStringLiteral("/rzt-charts-XXXXXX.xlsx"));
                 if (!scratch.open())
                     throw Failure(FailureCode::FileAccess,
                                   QStringLiteral("Cannot create a temporary file: %1")

@@ -211,7 +211,6 @@ struct FormattedRow
     std::string xml; // the row as it stands, with its number
 };
 
-
 // The bytes of part of the zip archive at path (named so in messages).
 QByteArray readZipPart(zip_t *archive, const QString &path, const QString &part,
                        zip_int64_t *index = nullptr)
@@ -522,7 +521,8 @@ QString XlsxTemplate::Private::copyPart(zip_t *source, const QString &sourcePath
     QString stem = info.completeBaseName();
     while (!stem.isEmpty() && stem.back().isDigit())
         stem.chop(1);
-    const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString extension
+        = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     QString name;
     for (int n = 1;; ++n) {
         name = folder + stem + QString::number(n) + extension;
@@ -741,12 +741,11 @@ void XlsxTemplate::appendRow(const QStringList &texts, const QSet<int> &figureCo
         const int column = static_cast<int>(i) + 1;
         xml += '<' + d->prefix + "c r=\"" + columnLetters(column) + number + '"';
         const std::string *style = rowStyle ? rowStyle : d->columnStyle(column);
-        const std::optional<WorkbookFigure> figure = figureColumns.contains(column - 1)
-            ? workbookFigure(text)
-            : std::nullopt;
+        const std::optional<WorkbookFigure> figure
+            = figureColumns.contains(column - 1) ? workbookFigure(text) : std::nullopt;
         if (figure) {
-            const std::string numberStyle = d->numberStyle(
-                style ? *style : std::string(), builtInNumberFormat(figure->pattern));
+            const std::string numberStyle = d->numberStyle(style ? *style : std::string(),
+                                                           builtInNumberFormat(figure->pattern));
             if (!numberStyle.empty())
                 xml += " s=\"" + numberStyle + '"';
             char digits[32];
@@ -799,12 +798,13 @@ void XlsxTemplate::addSheetsOf(const QString &path)
     QString sourceWorkbookPart;
     for (pugi::xml_node relationship : packageRelationships.document_element().children())
         if (std::string_view(relationship.attribute("Type").value()).ends_with("/officeDocument"))
-            sourceWorkbookPart
-                = resolvePart(QString(), QString::fromUtf8(relationship.attribute("Target").value()));
+            sourceWorkbookPart = resolvePart(
+                QString(), QString::fromUtf8(relationship.attribute("Target").value()));
     parseBytes(sourceWorkbook, readZipPart(source, path, sourceWorkbookPart), sourceWorkbookPart,
                path);
     const QString sourceRelsPart = relationshipsPart(sourceWorkbookPart);
-    parseBytes(sourceRelationships, readZipPart(source, path, sourceRelsPart), sourceRelsPart, path);
+    parseBytes(sourceRelationships, readZipPart(source, path, sourceRelsPart), sourceRelsPart,
+               path);
 
     // This workbook's relationships, and the ids and sheet numbers in use.
     const QString relsPart = relationshipsPart(d->workbookPart);
@@ -839,7 +839,8 @@ void XlsxTemplate::addSheetsOf(const QString &path)
     std::map<QString, QString> copied;
     const QDir workbookFolder(QLatin1Char('/') + QFileInfo(d->workbookPart).path());
     bool first = true;
-    for (pugi::xml_node sheet : childNamed(sourceWorkbook.document_element(), "sheets").children()) {
+    for (pugi::xml_node sheet :
+         childNamed(sourceWorkbook.document_element(), "sheets").children()) {
         if (sheet.type() != pugi::node_element || localName(sheet.name()) != "sheet")
             continue;
         if (first) {
@@ -858,16 +859,17 @@ void XlsxTemplate::addSheetsOf(const QString &path)
         if (!relationship)
             throwBadWorkbook(QStringLiteral("%1 does not say where its sheet %2 is")
                                  .arg(path, QString::fromUtf8(sheet.attribute("name").value())));
-        const QString part = d->copyPart(
-            source, path, sourceTypes,
-            resolvePart(sourceWorkbookPart,
-                        QString::fromUtf8(relationship.attribute("Target").value())),
-            copied);
+        const QString part
+            = d->copyPart(source, path, sourceTypes,
+                          resolvePart(sourceWorkbookPart,
+                                      QString::fromUtf8(relationship.attribute("Target").value())),
+                          copied);
 
         QString id;
         for (int n = 1; ids.contains(id = QStringLiteral("rId%1").arg(n)); ++n) { }
         ids.insert(id);
-        pugi::xml_node added = relationshipsRoot.append_child((relsPrefix + "Relationship").c_str());
+        pugi::xml_node added
+            = relationshipsRoot.append_child((relsPrefix + "Relationship").c_str());
         added.append_attribute("Id") = id.toUtf8().constData();
         added.append_attribute("Type") = relationship.attribute("Type").value();
         added.append_attribute("Target")
@@ -949,17 +951,17 @@ void XlsxTemplate::save()
         const zip_int64_t index
             = libzip().zip_name_locate(d->archive, utf8.constData(), ZIP_FL_NOCASE);
         const bool placed = staged
-            && (index >= 0 ? libzip().zip_file_replace(d->archive,
-                                                       static_cast<zip_uint64_t>(index), staged, 0)
+            && (index >= 0
+                    ? libzip().zip_file_replace(d->archive, static_cast<zip_uint64_t>(index),
+                                                staged, 0)
                         == 0
-                           : libzip().zip_file_add(d->archive, utf8.constData(), staged,
-                                                   ZIP_FL_ENC_UTF_8)
+                    : libzip().zip_file_add(d->archive, utf8.constData(), staged, ZIP_FL_ENC_UTF_8)
                         >= 0);
         if (!placed) {
             if (staged)
                 libzip().zip_source_free(staged);
-            throwBadWorkbook(QStringLiteral("Cannot add %1 to %2: %3")
-                                 .arg(name, d->path, d->errorText()));
+            throwBadWorkbook(
+                QStringLiteral("Cannot add %1 to %2: %3").arg(name, d->path, d->errorText()));
         }
     }
     {

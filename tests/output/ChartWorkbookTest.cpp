@@ -206,7 +206,8 @@ QByteArray chartOfSheet(const QString &book, const QString &sheetName)
             if (!match.isEmpty() && match != QLatin1String(relationship.attribute("Id").value()))
                 continue;
             const QString folder = QLatin1Char('/') + part.left(part.lastIndexOf(u'/') + 1);
-            return QDir::cleanPath(folder + QString::fromUtf8(relationship.attribute("Target").value()))
+            return QDir::cleanPath(folder
+                                   + QString::fromUtf8(relationship.attribute("Target").value()))
                 .mid(1);
         }
         return QString();
@@ -436,9 +437,9 @@ TEST_F(ChartWorkbookTest, TemplateCopyCarriesTheChartsOverItsOwnCells)
     const QByteArray second = chartOfSheet(book, QStringLiteral("合計與一月圖"));
     EXPECT_TRUE(second.contains("<c:lineChart>"));
     EXPECT_EQ(QString::fromUtf8(second).count(QStringLiteral("<c:valAx>")), 2);
-    EXPECT_EQ(formulas(second, "val"),
-              QStringList({QStringLiteral("'Report'!$D$6:$D$9"),
-                           QStringLiteral("'Report'!$B$6:$B$9")}));
+    EXPECT_EQ(
+        formulas(second, "val"),
+        QStringList({QStringLiteral("'Report'!$D$6:$D$9"), QStringLiteral("'Report'!$B$6:$B$9")}));
 
     // The charted figures are numbers shown as their text, in the style of
     // their column with the number format added; the rest stays text.

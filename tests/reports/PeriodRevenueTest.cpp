@@ -293,8 +293,8 @@ TEST(PeriodRevenueOutputTest, ChartPageOnlyWhenAskedAndTheWorkbooksChart)
     EXPECT_EQ(rzt::test::readSheet(copy, QStringLiteral("REPORT")).sheetNames,
               QStringList({QStringLiteral("Cover"), QStringLiteral("REPORT"),
                            QStringLiteral("營業淨額圖")}));
-    const QString chart = QString::fromUtf8(
-        rzt::test::readZipEntry(copy, QStringLiteral("xl/charts/chart1.xml")));
+    const QString chart
+        = QString::fromUtf8(rzt::test::readZipEntry(copy, QStringLiteral("xl/charts/chart1.xml")));
     EXPECT_TRUE(chart.contains(QStringLiteral("<c:f>'REPORT'!$C$6:$C$8</c:f>")))
         << chart.toStdString();
     EXPECT_TRUE(chart.contains(QStringLiteral("<c:f>'REPORT'!$A$6:$A$8</c:f>")));
