@@ -400,6 +400,10 @@ struct XlsxTemplate::Private
     // of built-in number formatId, added to the workbook's styles if it has
     // none yet; style itself without a styles part to add it to.
     std::string numberStyle(const std::string &style, int formatId);
+    // Names the added sheets in the document's properties, after its
+    // worksheets, when they count their worksheets as a spreadsheet
+    // program writes them; else leaves them alone.
+    void addSheetTitles(const QStringList &names);
     // Copies part of the package source and the parts it refers to, under
     // names this package does not use yet; the new name of part.
     QString copyPart(zip_t *source, const QString &sourcePath, pugi::xml_document &sourceTypes,
@@ -505,6 +509,44 @@ std::string XlsxTemplate::Private::numberStyle(const std::string &style, int for
     }
     numberStyles[key] = result;
     return result;
+}
+
+void XlsxTemplate::Private::addSheetTitles(const QStringList &names)
+{
+    const QString propertiesPart = relationshipTarget(QString(), [](pugi::xml_node relationship) {
+        return std::string_view(relationship.attribute("Type").value())
+            .ends_with("/extended-properties");
+    });
+    if (propertiesPart.isEmpty() || !hasPart(propertiesPart))
+        return;
+    pugi::xml_document properties;
+    parsePart(properties, propertiesPart);
+    pugi::xml_node root = properties.document_element();
+    pugi::xml_node headings = childNamed(childNamed(root, "HeadingPairs"), "vector");
+    pugi::xml_node titles = childNamed(childNamed(root, "TitlesOfParts"), "vector");
+    // The first heading pair counts the worksheets, whose titles come first.
+    pugi::xml_node heading = childNamed(headings, "variant");
+    pugi::xml_node count = childNamed(heading.next_sibling(), "i4");
+    const QString headingText
+        = QString::fromUtf8(childNamed(heading, "lpstr").text().get()).trimmed();
+    if (!titles || !count
+        || (headingText != QLatin1String("Worksheets") && headingText != QStringLiteral("工作表")))
+        return;
+    const int worksheets = count.text().as_int(-1);
+    std::vector<pugi::xml_node> entries;
+    for (pugi::xml_node entry : titles.children())
+        if (entry.type() == pugi::node_element)
+            entries.push_back(entry);
+    if (worksheets < 1 || static_cast<size_t>(worksheets) > entries.size())
+        return;
+    pugi::xml_node after = entries[static_cast<size_t>(worksheets) - 1];
+    for (const QString &name : names) {
+        after = titles.insert_copy_after(entries.front(), after);
+        after.text().set(name.toUtf8().constData());
+    }
+    count.text().set(worksheets + static_cast<int>(names.size()));
+    titles.attribute("size").set_value(entries.size() + static_cast<size_t>(names.size()));
+    stage(propertiesPart, xmlText(properties));
 }
 
 QString XlsxTemplate::Private::copyPart(zip_t *source, const QString &sourcePath,
@@ -837,6 +879,7 @@ void XlsxTemplate::addSheetsOf(const QString &path)
         + "sheet";
 
     std::map<QString, QString> copied;
+    QStringList addedNames;
     const QDir workbookFolder(QLatin1Char('/') + QFileInfo(d->workbookPart).path());
     bool first = true;
     for (pugi::xml_node sheet :
@@ -875,6 +918,7 @@ void XlsxTemplate::addSheetsOf(const QString &path)
         added.append_attribute("Target")
             = workbookFolder.relativeFilePath(QLatin1Char('/') + part).toUtf8().constData();
 
+        addedNames << QString::fromUtf8(sheet.attribute("name").value());
         pugi::xml_node entry = sheets.append_child(sheetElement.c_str());
         entry.append_attribute("name") = sheet.attribute("name").value();
         entry.append_attribute("sheetId") = ++sheetId;
@@ -882,6 +926,7 @@ void XlsxTemplate::addSheetsOf(const QString &path)
     }
     if (copied.empty())
         return; // the workbook had no sheet beyond its first
+    d->addSheetTitles(addedNames);
     d->stage(d->workbookPart, xmlText(d->workbook));
     d->stage(relsPart, xmlText(d->workbookRelationships));
     d->stage(QStringLiteral("[Content_Types].xml"), xmlText(d->packageTypes()));

@@ -414,6 +414,16 @@ TEST_F(ChartWorkbookTest, TemplateCopyCarriesTheChartsOverItsOwnCells)
               QStringList({QStringLiteral("全年合計圖"), QStringLiteral("Report"),
                            QStringLiteral("各月營收圖"), QStringLiteral("全年合計圖 (2)"),
                            QStringLiteral("合計與一月圖")}));
+    // The document's properties name the sheets too.
+    const QString properties
+        = QString::fromUtf8(readZipEntry(book, QStringLiteral("docProps/app.xml")));
+    EXPECT_TRUE(properties.contains(QStringLiteral("<vt:i4>5</vt:i4>")))
+        << properties.toStdString();
+    EXPECT_TRUE(properties.contains(
+        QStringLiteral("<vt:vector size=\"5\" baseType=\"lpstr\"><vt:lpstr>全年合計圖</vt:lpstr>"
+                       "<vt:lpstr>Report</vt:lpstr><vt:lpstr>各月營收圖</vt:lpstr>"
+                       "<vt:lpstr>全年合計圖 (2)</vt:lpstr><vt:lpstr>合計與一月圖</vt:lpstr>")))
+        << properties.toStdString();
     EXPECT_EQ(chartOfSheet(book, QStringLiteral("全年合計圖")),
               original.at(QStringLiteral("xl/charts/chart1.xml")));
 
