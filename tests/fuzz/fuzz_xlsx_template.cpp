@@ -1,6 +1,7 @@
 // The workbook template: any bytes as Report.xlsx, a row appended to its
-// sheet REPORT. Either the workbook is saved and opens again with the sheet,
-// or the failure is a Failure and the file is byte for byte as it was.
+// sheet REPORT, a figure among its cells. Either the workbook is saved and
+// opens again with the sheet, or the failure is a Failure and the file is
+// byte for byte as it was.
 // Time and memory are bounded by libFuzzer's -timeout and -rss_limit_mb.
 
 #include "FuzzSupport.h"
@@ -31,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (workbook.open(path)) {
             try {
                 workbook.selectSheet(QStringLiteral("REPORT"));
-                workbook.appendRow({QStringLiteral("門市"), QString(), QStringLiteral("1,234")});
+                // The third cell a figure: a number in the template's styles.
+                workbook.appendRow({QStringLiteral("門市"), QString(), QStringLiteral("1,234")},
+                                   {2});
                 workbook.save();
                 saved = true;
             } catch (const Failure &) { }
