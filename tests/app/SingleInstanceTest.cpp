@@ -129,7 +129,10 @@ TEST(SingleInstance, ALockThatCannotBeTakenIsSaid)
     ASSERT_TRUE(program.waitForStarted(10000));
     QByteArray said;
     QDeadlineTimer deadline(60000);
-    while (!said.contains('\n') && !deadline.hasExpired() && program.state() == QProcess::Running) {
+    // Qt may warn first (a runtime folder it had to make), so read until the
+    // folder is named or the program has ended.
+    while (!QString::fromUtf8(said).contains(folder) && !deadline.hasExpired()
+           && program.state() == QProcess::Running) {
         program.waitForReadyRead(100);
         said += program.readAllStandardError();
     }
