@@ -368,12 +368,12 @@ constexpr qint64 kEventInterval = 50; // milliseconds
 
 } // namespace
 
-void fmRZT0301::runReport(reports::ReportId id)
+reports::RunOutcome fmRZT0301::runReport(reports::ReportId id)
 {
     // A press that reached the window while a report runs (a slow click, or
     // one that waited in the queue) is refused, not run afterwards.
     if (m_running)
-        return;
+        return reports::RunOutcome::Failed;
     rememberCriteria();
     Q_EMIT reportStarting(reportCaption(id));
     setRunning(true);
@@ -388,7 +388,7 @@ void fmRZT0301::runReport(reports::ReportId id)
             window.setRunning(false);
         }
     } finish {*this};
-    reports::runReport(id, m_session, m_criteria);
+    return reports::runReport(id, m_session, m_criteria);
 }
 
 void fmRZT0301::setRunning(bool running)

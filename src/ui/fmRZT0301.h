@@ -19,6 +19,7 @@ class CriteriaMemory;
 class ReportCriteria;
 class Session;
 enum class ReportId;
+enum class RunOutcome;
 } // namespace rzt::reports
 
 namespace rzt::ui {
@@ -82,7 +83,7 @@ public:
     // report buttons, the store button and the criteria are out of use, and
     // a press that reaches the window meanwhile (also one that waited in
     // the event queue) is refused, not run afterwards.
-    void runReport(reports::ReportId id);
+    reports::RunOutcome runReport(reports::ReportId id);
     // The report's caption and the period it covers on the criteria as
     // they stand: "區間營業額統計表(F) 95/03/01 至 95/03/31",
     // "年營收統計表(B) 95年度".

@@ -251,9 +251,8 @@ bool saveProgress(const QStringList &stores, const QString &folder)
     window.show();
     QApplication::processEvents();
     pictures.setWindow(&window);
-    window.runReport(reports::ReportId::H);
+    const bool stopped = window.runReport(reports::ReportId::H) == reports::RunOutcome::Cancelled;
     pictures.setWindow(nullptr);
-    const bool stopped = window.elaMsg->caption() == reports::kCancelledMessage;
     window.hide();
     return pictures.saved() && stopped;
 }
