@@ -80,6 +80,12 @@ QPushButton *MainFormControls::reportButton(reports::ReportId id) const
     return reportButtons.at(static_cast<size_t>(id));
 }
 
+std::array<QWidget *, 11> MainFormControls::criteriaControls() const
+{
+    return {txtDateB, txtDateE,       txtYear,   chkAddFree,    chkInvDetailWithRZT, chkCharts,
+            fgStore,  cmdSelectStore, cboPreset, cmdSavePreset, cmdDeletePreset};
+}
+
 QFont formFont(const QString &face, qreal points, bool underline)
 {
     QFont font(output::mapFontFace(face));

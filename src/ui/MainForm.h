@@ -55,6 +55,10 @@ struct MainFormControls
 
     // The report's button; null until the form has made it.
     QPushButton *reportButton(reports::ReportId id) const;
+    // What sets what a report reads: the criteria fields and boxes, the
+    // store list and its button, the criteria sets. Out of use while a
+    // report runs; a control added above belongs here when it does.
+    std::array<QWidget *, 11> criteriaControls() const;
 
     std::array<QPushButton *, 10> reportButtons {};
 };

@@ -397,9 +397,7 @@ void fmRZT0301::setRunning(bool running)
     m_cancelled = false;
     for (QPushButton *button : reportButtons)
         button->setEnabled(!running);
-    for (QWidget *control : std::initializer_list<QWidget *> {
-             cmdSelectStore, txtDateB, txtDateE, txtYear, chkAddFree, chkInvDetailWithRZT, chkCharts,
-             fgStore, cboPreset, cmdSavePreset, cmdDeletePreset})
+    for (QWidget *control : criteriaControls())
         control->setEnabled(!running);
     if (running) {
         pnlRunProgress->start();
@@ -416,8 +414,7 @@ bool fmRZT0301::showProgress(const RunProgress &progress)
         return true;
     pnlRunProgress->tell(progress);
     // A new store and a wait are shown at once; days and rows every so often.
-    const bool step
-        = (!progress.store.isEmpty() && progress.day.isEmpty()) || progress.waited >= 0;
+    const bool step = (!progress.store.isEmpty() && progress.day.isEmpty()) || progress.waited >= 0;
     if (step || m_sinceEvents.hasExpired(kEventInterval)) {
         pnlRunProgress->refresh();
         // Everything runs: painting, timers, tab clicks, other windows, and
