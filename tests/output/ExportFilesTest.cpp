@@ -310,9 +310,9 @@ TEST_F(ExportFilesTest, EveryExportRefusesAFifoAndLeavesIt)
         {"workbook from the template",
          [&] {
              test::writeReportTemplate(templatePath, "REPORT");
-             const bool saved = saveXlsClicked(ExportWindow::Print, *grid, fifo);
+             const bool written = saveXlsClicked(ExportWindow::Print, *grid, fifo);
              QFile::remove(templatePath);
-             return saved;
+             return written;
          }},
         {"pdf",
          [&] {
@@ -323,15 +323,15 @@ TEST_F(ExportFilesTest, EveryExportRefusesAFifoAndLeavesIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ui.boxes.clear();
-        bool saved = true;
+        bool written = true;
         try {
-            saved = c.save();
+            written = c.save();
         } catch (const Failure &failure) {
             // The PDF button's own trap shows this.
-            saved = false;
+            written = false;
             ui.boxes.push_back({failure.description(), {}, {}, {}});
         }
-        EXPECT_FALSE(saved);
+        EXPECT_FALSE(written);
         ASSERT_EQ(ui.boxes.size(), 1u);
         EXPECT_TRUE(ui.boxes[0].text.contains(fifo + QStringLiteral(" is a FIFO")))
             << ui.boxes[0].text.toStdString();
