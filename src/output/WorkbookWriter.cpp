@@ -158,6 +158,50 @@ const FigureForm *figureForm(const QString &text, double &value)
     return nullptr;
 }
 
+// One axis of a chart's plot area, as the spreadsheet programs write it:
+// c:catAx (categories) or c:valAx (values, in the cells' number format).
+struct ChartAxis
+{
+    const char *element;
+    const char *id;
+    bool deleted;
+    const char *position; // "b", "l", "r", "t"
+    const char *crossAxis;
+    const char *crosses; // "autoZero", "max", "min"
+};
+
+// Inserts axis into plot after the node after; answers the new axis.
+pugi::xml_node insertAxis(pugi::xml_node plot, pugi::xml_node after, const ChartAxis &axis)
+{
+    const bool values = std::string_view(axis.element) == "c:valAx";
+    pugi::xml_node node = plot.insert_child_after(axis.element, after);
+    const auto setting = [&node](const char *element, const char *value) {
+        node.append_child(element).append_attribute("val") = value;
+    };
+    setting("c:axId", axis.id);
+    node.append_child("c:scaling").append_child("c:orientation").append_attribute("val") = "minMax";
+    setting("c:delete", axis.deleted ? "1" : "0");
+    setting("c:axPos", axis.position);
+    if (values) {
+        pugi::xml_node format = node.append_child("c:numFmt");
+        format.append_attribute("formatCode") = "General";
+        format.append_attribute("sourceLinked") = "1";
+    }
+    setting("c:majorTickMark", "out");
+    setting("c:minorTickMark", "none");
+    setting("c:tickLblPos", "nextTo");
+    setting("c:crossAx", axis.crossAxis);
+    setting("c:crosses", axis.crosses);
+    if (values) {
+        setting("c:crossBetween", "between");
+    } else {
+        setting("c:auto", "1");
+        setting("c:lblAlgn", "ctr");
+        setting("c:lblOffset", "100");
+    }
+    return node;
+}
+
 } // namespace
 
 QStringView workbookCellText(QStringView text)
@@ -493,38 +537,9 @@ void WorkbookWriter::addSecondAxes()
         line.append_child("c:axId").append_attribute("val") = kCategoryAxis;
         line.append_child("c:axId").append_attribute("val") = kValueAxis;
 
-        const auto setting = [](pugi::xml_node axis, const char *element, const char *value) {
-            axis.append_child(element).append_attribute("val") = value;
-        };
-        pugi::xml_node categories = plot.insert_child_after("c:catAx", lastAxis);
-        setting(categories, "c:axId", kCategoryAxis);
-        categories.append_child("c:scaling").append_child("c:orientation").append_attribute("val")
-            = "minMax";
-        setting(categories, "c:delete", "1");
-        setting(categories, "c:axPos", "b");
-        setting(categories, "c:majorTickMark", "out");
-        setting(categories, "c:minorTickMark", "none");
-        setting(categories, "c:tickLblPos", "nextTo");
-        setting(categories, "c:crossAx", kValueAxis);
-        setting(categories, "c:crosses", "autoZero");
-        setting(categories, "c:auto", "1");
-        setting(categories, "c:lblAlgn", "ctr");
-        setting(categories, "c:lblOffset", "100");
-        pugi::xml_node values = plot.insert_child_after("c:valAx", categories);
-        setting(values, "c:axId", kValueAxis);
-        values.append_child("c:scaling").append_child("c:orientation").append_attribute("val")
-            = "minMax";
-        setting(values, "c:delete", "0");
-        setting(values, "c:axPos", "r");
-        pugi::xml_node format = values.append_child("c:numFmt");
-        format.append_attribute("formatCode") = "General";
-        format.append_attribute("sourceLinked") = "1";
-        setting(values, "c:majorTickMark", "out");
-        setting(values, "c:minorTickMark", "none");
-        setting(values, "c:tickLblPos", "nextTo");
-        setting(values, "c:crossAx", kCategoryAxis);
-        setting(values, "c:crosses", "max");
-        setting(values, "c:crossBetween", "between");
+        pugi::xml_node categories = insertAxis(
+            plot, lastAxis, {"c:catAx", kCategoryAxis, true, "b", kValueAxis, "autoZero"});
+        insertAxis(plot, categories, {"c:valAx", kValueAxis, false, "r", kCategoryAxis, "max"});
 
         std::ostringstream text;
         chart.save(text, "", pugi::format_raw);
