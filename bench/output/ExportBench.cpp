@@ -85,10 +85,9 @@ void writeInvoices(const QString &path, int store, int count)
             const int amount = 35 + (store * 131 + i * 97) % 2400;
             query.addBindValue(QStringLiteral("BA%1").arg(10000000 + store * 10000 + i));
             query.addBindValue(date + QStringLiteral(" 00:00:00"));
-            query.addBindValue(date
-                               + QStringLiteral(" %1:%2:00")
-                                     .arg(8 + i % 13)
-                                     .arg(i % 60, 2, 10, QLatin1Char('0')));
+            query.addBindValue(
+                date
+                + QStringLiteral(" %1:%2:00").arg(8 + i % 13).arg(i % 60, 2, 10, QLatin1Char('0')));
             query.addBindValue(date + QStringLiteral(" 00:00:00"));
             query.addBindValue(QStringLiteral("S%1").arg(store));
             query.addBindValue(QStringLiteral("0%1").arg(1 + i % 3));
@@ -112,9 +111,9 @@ void writeInvoices(const QString &path, int store, int count)
 void measureReport(const QStringList &args, const QString &floorProgram)
 {
     using namespace rzt::bench;
-    const int storeCount
-        = intOption(args, QStringLiteral("--stores"), "RZT_BENCH_STORES", quick(args) ? 8 : 40);
-    const int invoices = intOption(args, QStringLiteral("--invoices"), "RZT_BENCH_INVOICES",
+    const int storeCount = intOption(args, QStringLiteral("--stores"), "RZT_BENCH_EXPORT_STORES",
+                                     quick(args) ? 8 : 40);
+    const int invoices = intOption(args, QStringLiteral("--invoices"), "RZT_BENCH_EXPORT_INVOICES",
                                    quick(args) ? 1500 : 3000);
     const int lines = storeCount * invoices;
     QTemporaryDir dir;
@@ -128,13 +127,21 @@ void measureReport(const QStringList &args, const QString &floorProgram)
     QFile::setPermissions(dir.filePath(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    progress(QStringLiteral("making %1 store databases of %2 invoices").arg(storeCount).arg(invoices));
+    progress(
+        QStringLiteral("making %1 store databases of %2 invoices").arg(storeCount).arg(invoices));
     Process demo;
     demo.program = QStringLiteral(RZT_DEMO_EXE);
-    demo.arguments = {suite, QStringLiteral("--stores"), QString::number(storeCount),
-                      QStringLiteral("--days"), QStringLiteral("1"), QStringLiteral("--start"),
-                      QStringLiteral("2024/03/01"), QStringLiteral("--provider"),
-                      QStringLiteral("sqlite"), QStringLiteral("--settings"), settingsFile};
+    demo.arguments = {suite,
+                      QStringLiteral("--stores"),
+                      QString::number(storeCount),
+                      QStringLiteral("--days"),
+                      QStringLiteral("1"),
+                      QStringLiteral("--start"),
+                      QStringLiteral("2024/03/01"),
+                      QStringLiteral("--provider"),
+                      QStringLiteral("sqlite"),
+                      QStringLiteral("--settings"),
+                      settingsFile};
     runSide({QStringLiteral("rzt-demo"), {demo}, {}});
     QFile handoff(settingsFile);
     if (!handoff.open(QIODevice::ReadOnly))
@@ -145,7 +152,8 @@ void measureReport(const QStringList &args, const QString &floorProgram)
     QStringList codes;
     QStringList files;
     {
-        QSqlDatabase hq = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hq"));
+        QSqlDatabase hq
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hq"));
         hq.setDatabaseName(suite + QStringLiteral("/DAT/HQ.db"));
         hq.open();
         QSqlQuery stores(QStringLiteral("select StoreID, CompNo from Store order by StoreID"), hq);
@@ -168,11 +176,11 @@ void measureReport(const QStringList &args, const QString &floorProgram)
     const auto report = [&](const QString &option, const QString &file) {
         Process process;
         process.program = QStringLiteral(RZT_EXECUTABLE);
-        process.arguments = {QStringLiteral("report"), QStringLiteral("H"),
-                             QStringLiteral("--from"), QStringLiteral("113/03/01"),
-                             QStringLiteral("--to"), QStringLiteral("113/03/31"),
-                             QStringLiteral("--stores"), codes.join(u','),
-                             option, dir.filePath(file)};
+        process.arguments
+            = {QStringLiteral("report"),    QStringLiteral("H"),    QStringLiteral("--from"),
+               QStringLiteral("113/03/01"), QStringLiteral("--to"), QStringLiteral("113/03/31"),
+               QStringLiteral("--stores"),  codes.join(u','),       option,
+               dir.filePath(file)};
         process.environment = {
             {QStringLiteral("RZT_PROGRAM_DIR"), suite + QStringLiteral("/BIN")},
             {QStringLiteral("RZT_SETTINGS_DIR"), settings},

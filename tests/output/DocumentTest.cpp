@@ -438,43 +438,49 @@ TEST(UnlaidDocumentTest, RefusesWhatTheLaidOutDocumentRefusesAndKeepsNothing)
     const std::vector<std::pair<const char *, Step>> steps = {
         {"heading", [](PreviewDocument &d) { d.WriteParagraph(QStringLiteral("統計日期:一月")); }},
         {"new table", [](PreviewDocument &d) { d.AddTableRows(Format, QString(), Titles); }},
-        {"rows", [](PreviewDocument &d) {
+        {"rows",
+         [](PreviewDocument &d) {
              for (int i = 0; i < 200; ++i)
                  d.AddTableRows(Format, Titles, storeLine(i), Yellow, std::nullopt, true);
          }},
-        {"malformed format", [](PreviewDocument &d) {
+        {"malformed format",
+         [](PreviewDocument &d) {
              d.AddTableRows(QStringLiteral("<12a0;"), QString(), storeLine(1));
          }},
-        {"continued without format", [](PreviewDocument &d) {
+        {"continued without format",
+         [](PreviewDocument &d) {
              d.AddTableRows(QString(), Titles, storeLine(1), std::nullopt, std::nullopt, true);
          }},
         {"paragraph ends the table", [](PreviewDocument &d) { d.WriteParagraph(QString()); }},
-        {"no table to continue", [](PreviewDocument &d) {
+        {"no table to continue",
+         [](PreviewDocument &d) {
              d.AddTableRows(QString(), Titles, storeLine(2), std::nullopt, std::nullopt, true);
          }},
-        {"same format, other separators", [](PreviewDocument &d) {
+        {"same format, other separators",
+         [](PreviewDocument &d) {
              d.AddTableRows(Format, QString(), storeLine(3));
              d.TableSeparators = QStringLiteral("#;");
              d.AddTableRows(Format, QString(), storeLine(4), std::nullopt, std::nullopt, true);
          }},
-        {"new table, other separators", [&](PreviewDocument &d) {
-             d.AddTableRows(Format, QString(), storeLine(5));
-         }},
+        {"new table, other separators",
+         [&](PreviewDocument &d) { d.AddTableRows(Format, QString(), storeLine(5)); }},
         {"separators back", [](PreviewDocument &d) { d.TableSeparators = QStringLiteral("|;"); }},
-        {"table wider than the page", [&](PreviewDocument &d) {
-             d.AddTableRows(wide, QString(), QStringLiteral("a|b;"));
-         }},
-        {"border style", [](PreviewDocument &d) {
+        {"table wider than the page",
+         [&](PreviewDocument &d) { d.AddTableRows(wide, QString(), QStringLiteral("a|b;")); }},
+        {"border style",
+         [](PreviewDocument &d) {
              d.TableBorderStyle = 4;
              d.AddTableRows(Format, QString(), storeLine(6));
          }},
         {"border style back", [](PreviewDocument &d) { d.TableBorderStyle = 7; }},
-        {"no font size", [](PreviewDocument &d) {
+        {"no font size",
+         [](PreviewDocument &d) {
              d.FontPoints = -1;
              d.WriteText(QStringLiteral("x"));
          }},
         {"size back", [](PreviewDocument &d) { d.FontPoints = 10; }},
-        {"margins", [](PreviewDocument &d) {
+        {"margins",
+         [](PreviewDocument &d) {
              d.LeftMargin = 6000;
              d.RightMargin = 6000;
              d.AddTableRows(Format, QString(), storeLine(7));
@@ -482,43 +488,48 @@ TEST(UnlaidDocumentTest, RefusesWhatTheLaidOutDocumentRefusesAndKeepsNothing)
         {"margins back", [](PreviewDocument &d) { d.LeftMargin = d.RightMargin = 200; }},
         // Margins that fit a portrait page and not a landscape one: the
         // orientation counts from the next page on.
-        {"landscape later", [](PreviewDocument &d) {
+        {"landscape later",
+         [](PreviewDocument &d) {
              d.PageOrientation = 1;
              d.TopMargin = 6000;
              d.BottomMargin = 6000;
              d.AddTableRows(Format, QString(), storeLine(8));
          }},
-        {"on a landscape page", [](PreviewDocument &d) {
+        {"on a landscape page",
+         [](PreviewDocument &d) {
              d.StartNewPage();
              d.AddTableRows(Format, QString(), storeLine(9));
          }},
-        {"portrait again", [](PreviewDocument &d) {
+        {"portrait again",
+         [](PreviewDocument &d) {
              d.PageOrientation = 0;
              d.TopMargin = 1200;
              d.BottomMargin = 1000;
          }},
         {"new page", [](PreviewDocument &d) { d.StartNewPage(); }},
-        {"empty picture rectangle", [](PreviewDocument &d) {
+        {"empty picture rectangle",
+         [](PreviewDocument &d) {
              QImage picture(2, 2, QImage::Format_RGB32);
              picture.fill(Qt::red);
              d.PictureLeft = d.PictureRight = 100;
              d.PlacePicture(picture);
          }},
-        {"no picture", [](PreviewDocument &d) {
+        {"no picture",
+         [](PreviewDocument &d) {
              d.PictureRight = 400;
              d.PictureBottom = 400;
              d.PlacePicture(QImage());
          }},
         {"finish", [](PreviewDocument &d) { d.FinishDocument(); }},
-        {"stamp page 1", [](PreviewDocument &d) {
+        {"stamp page 1",
+         [](PreviewDocument &d) {
              d.OverlayPage(1);
              d.WriteText(QStringLiteral("頁次:1/1"));
              d.OverlayDone();
          }},
         {"no page 0", [](PreviewDocument &d) { d.OverlayPage(0); }},
-        {"written after the finish", [](PreviewDocument &d) {
-             d.AddTableRows(Format, QString(), storeLine(8));
-         }},
+        {"written after the finish",
+         [](PreviewDocument &d) { d.AddTableRows(Format, QString(), storeLine(8)); }},
     };
 
     const auto outcomes = [&](PreviewDocument &d) {

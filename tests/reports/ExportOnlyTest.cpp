@@ -17,9 +17,9 @@ using rzt::test::BatchRun;
 using rzt::test::BatchSuite;
 
 // The demo suite's one business day, 2023/01/01, over every store.
-const QStringList kDay = {QStringLiteral("--from"), QStringLiteral("2023-01-01"),
-                          QStringLiteral("--to"), QStringLiteral("2023-01-01"),
-                          QStringLiteral("--stores"), QStringLiteral("all")};
+const QStringList kDay
+    = {QStringLiteral("--from"),     QStringLiteral("2023-01-01"), QStringLiteral("--to"),
+       QStringLiteral("2023-01-01"), QStringLiteral("--stores"),   QStringLiteral("all")};
 const QStringList kYear = {QStringLiteral("--year"), QStringLiteral("2023"),
                            QStringLiteral("--stores"), QStringLiteral("all")};
 
@@ -75,9 +75,8 @@ protected:
         static const QRegularExpression outputsAndSeconds(
             QStringLiteral(", (pdf|csv|xlsx) .*, [0-9.]+ s: "));
         for (qsizetype i = logged; i < log.size(); ++i)
-            written.logLines << QString(log[i])
-                                    .remove(time)
-                                    .replace(outputsAndSeconds, QStringLiteral(", ... s: "));
+            written.logLines << QString(log[i]).remove(time).replace(outputsAndSeconds,
+                                                                     QStringLiteral(", ... s: "));
         if (pdf)
             written.pdfText = rzt::test::pdfText(pdfFile);
         return written;
@@ -130,8 +129,9 @@ TEST_F(ExportOnlyTest, EveryReportExportsTheSameWithoutLayingOutItsPages)
             ASSERT_NE(same, exportOnly.workbook.end()) << part.toStdString();
             EXPECT_EQ(same->second, bytes) << part.toStdString();
         }
-        if (name == QLatin1String("F-charts"))
+        if (name == QLatin1String("F-charts")) {
             EXPECT_TRUE(laidOut.workbook.count(QStringLiteral("xl/charts/chart1.xml")));
+        }
         ASSERT_FALSE(laidOut.logLines.isEmpty());
         EXPECT_EQ(exportOnly.logLines.join(u'\n').toStdString(),
                   laidOut.logLines.join(u'\n').toStdString());
