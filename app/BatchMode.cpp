@@ -86,6 +86,8 @@ public:
     ~BatchUserInterface() override { clearProgress(); }
 
     void setReport(const QString &id) { m_report = id; }
+    // A run that lays out no pages shows no page count.
+    void setCountsPages(bool counts) { m_countsPages = counts; }
 
     // The status line's messages are held back to the end of the run: on
     // standard output when it was produced (nothing with --quiet), on
@@ -151,10 +153,11 @@ public:
             where += QStringLiteral(" waited %1 s").arg(m_waited);
         if (!where.isEmpty())
             where += QStringLiteral(", ");
-        const QByteArray line = QStringLiteral("\rrzt0301: report %1: %2%3 rows, %4 pages \033[K")
-                                    .arg(m_report, where)
-                                    .arg(rows)
-                                    .arg(pages)
+        QString counts = QStringLiteral("%1 rows").arg(rows);
+        if (m_countsPages)
+            counts += QStringLiteral(", %1 pages").arg(pages);
+        const QByteArray line = QStringLiteral("\rrzt0301: report %1: %2%3 \033[K")
+                                    .arg(m_report, where, counts)
                                     .toUtf8();
         std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
         std::fflush(stderr);
@@ -196,6 +199,7 @@ private:
 
     bool m_terminal;
     bool m_quiet = false;
+    bool m_countsPages = true;
     QList<QByteArray> m_held;
     bool m_shown = false;
     QString m_report;
@@ -653,6 +657,10 @@ int runBatch(const QStringList &arguments, const ProgramLocation &where)
         console.setQuiet();
     setUserInterface(&console);
     output::BatchPreviewPresenter previews;
+    // Only the PDF and the printer show pages: a run that writes only CSV
+    // and workbooks does not lay them out.
+    previews.setLaysOutPages(options.needsPages());
+    console.setCountsPages(options.needsPages());
     struct Uninstall
     {
         ~Uninstall() { setUserInterface(nullptr); }

@@ -55,6 +55,9 @@ struct BatchOptions
     {
         return !pdf.isEmpty() || !csv.isEmpty() || !xlsx.isEmpty() || printQueue.has_value();
     }
+    // Whether an output shows the pages (PDF, printer); the export grid alone
+    // (CSV, workbook) needs no page laid out.
+    bool needsPages() const { return !pdf.isEmpty() || printQueue.has_value(); }
 
     // With --help: the parser's text of the options above, and nothing else set.
     QString helpText;

@@ -3,6 +3,7 @@
 #include "output/ChartPainter.h"
 #include "output/FontFaces.h"
 #include "output/ParagraphLines.h"
+#include "output/TableFormat.h"
 #include "shell/Failure.h"
 
 #include <QGuiApplication>
@@ -25,19 +26,23 @@ PreviewDocument::~PreviewDocument() = default;
 
 int PreviewDocument::PageHeightTwips() const
 {
-    if (m_overlayPage >= 0)
+    if (m_overlayPage >= 0 && m_overlayPage < PagesTotal())
         return m_pages[static_cast<size_t>(m_overlayPage)].size.height();
     if (m_state == State::Open && !m_pages.empty())
         return m_pages.back().size.height();
+    if (!m_laysOutPages && (m_state == State::Open || m_overlayPage >= 0))
+        return m_unplacedLandscape ? PaperWidth : PaperHeight;
     return PageOrientation == 1 ? PaperWidth : PaperHeight;
 }
 
 int PreviewDocument::PageWidthTwips() const
 {
-    if (m_overlayPage >= 0)
+    if (m_overlayPage >= 0 && m_overlayPage < PagesTotal())
         return m_pages[static_cast<size_t>(m_overlayPage)].size.width();
     if (m_state == State::Open && !m_pages.empty())
         return m_pages.back().size.width();
+    if (!m_laysOutPages && (m_state == State::Open || m_overlayPage >= 0))
+        return m_unplacedLandscape ? PaperHeight : PaperWidth;
     return PageOrientation == 1 ? PaperHeight : PaperWidth;
 }
 
@@ -55,6 +60,11 @@ void PreviewDocument::BeginDocument()
     m_tables.clear();
     m_overlayPage = -1;
     m_state = State::Open;
+    m_unplacedTable = {};
+    if (!m_laysOutPages) {
+        beginUnplacedPage();
+        return;
+    }
     beginPage();
 }
 
@@ -62,6 +72,11 @@ void PreviewDocument::WriteParagraph(const QString &text)
 {
     checkWritable("WriteParagraph");
     checkSettings();
+    if (!m_laysOutPages) {
+        m_unplacedTable.active = false;
+        checkFont();
+        return;
+    }
     m_tables.end();
 
     const int font = currentFont();
@@ -89,6 +104,10 @@ void PreviewDocument::WriteText(const QString &text)
     checkSettings();
     if (text.isEmpty())
         return;
+    if (!m_laysOutPages) {
+        checkFont();
+        return;
+    }
     const int font = currentFont();
     const int lineHeight = m_fontBook.lineHeight(font);
     const int alignment = horizontalAlignment();
@@ -106,12 +125,20 @@ void PreviewDocument::AddTableRows(const QString &format, const QString &header,
 {
     checkWritable("AddTableRows");
     checkSettings();
+    if (!m_laysOutPages) {
+        checkTableRows(format, continueTable);
+        return;
+    }
     m_tables.addRows(format, header, body, headerShade, bodyShade, continueTable);
 }
 
 void PreviewDocument::StartNewPage()
 {
     checkWritable("StartNewPage");
+    if (!m_laysOutPages) {
+        beginUnplacedPage();
+        return;
+    }
     beginPage();
 }
 
@@ -120,6 +147,7 @@ void PreviewDocument::FinishDocument()
     checkWritable("FinishDocument");
     m_state = State::Finished;
     m_tables.end();
+    m_unplacedTable.active = false;
     if (m_endDocumentHandler)
         m_endDocumentHandler();
 }
@@ -128,7 +156,7 @@ void PreviewDocument::OverlayPage(int page)
 {
     if (m_state == State::Empty)
         invalid(QStringLiteral("OverlayPage: there is no document"));
-    if (page < 1 || page > PagesTotal())
+    if (page < 1 || (m_laysOutPages && page > PagesTotal()))
         throw Failure(FailureCode::SubscriptOutOfRange,
                       QStringLiteral("OverlayPage: page %1 of a document of %2 pages")
                           .arg(page)
@@ -154,6 +182,8 @@ void PreviewDocument::PlacePicture(const QImage &picture)
                     .arg(PictureTop)
                     .arg(PictureRight)
                     .arg(PictureBottom));
+    if (!m_laysOutPages)
+        return;
 
     auto known = std::find_if(m_pictures.begin(), m_pictures.end(), [&](const QImage &image) {
         return image.cacheKey() == picture.cacheKey();
@@ -179,6 +209,10 @@ void PreviewDocument::PlaceChart(const ChartFigures &chart, const QRect &rect)
                           .arg(chart.title));
     if (rect.width() < 1 || rect.height() < 1)
         invalid(QStringLiteral("PlaceChart: the chart rectangle is empty"));
+    if (!m_laysOutPages) {
+        checkFont();
+        return;
+    }
     DrawOp op;
     op.kind = DrawOp::Kind::Chart;
     op.rect = rect;
@@ -243,6 +277,41 @@ void PreviewDocument::checkSettings() const
                     .arg(BottomMargin));
 }
 
+// What beginPage() sets besides the page itself.
+void PreviewDocument::beginUnplacedPage()
+{
+    m_unplacedLandscape = PageOrientation == 1;
+    CursorX = LeftMargin;
+    CursorY = TopMargin;
+}
+
+// The checks TableLayout::addRows makes before it places a row, in its order.
+void PreviewDocument::checkTableRows(const QString &format, bool continueTable)
+{
+    switch (TableBorderStyle) {
+    case 0:
+    case 2:
+    case 3:
+    case 7:
+        break;
+    default:
+        invalid(QStringLiteral("AddTableRows: TableBorderStyle %1 is not 0, 2, 3 or 7")
+                    .arg(TableBorderStyle));
+    }
+    const bool continuing = continueTable && m_unplacedTable.active;
+    const bool formatGiven = !format.trimmed().isEmpty();
+    if (!formatGiven && !continuing)
+        invalid(QStringLiteral("AddTableRows: a new table needs a format"));
+    if (formatGiven && !(continuing && format == m_unplacedTable.format))
+        parseTableFormat(format, columnSeparator(), rowSeparator());
+    if (!continuing)
+        m_unplacedTable = {};
+    m_unplacedTable.active = true;
+    if (formatGiven)
+        m_unplacedTable.format = format;
+    checkFont();
+}
+
 QChar PreviewDocument::columnSeparator() const
 {
     return TableSeparators.at(0);
@@ -270,6 +339,15 @@ int PreviewDocument::horizontalAlignment() const
 double PreviewDocument::TextWidth(const QString &text)
 {
     return m_fontBook.textWidth(currentFont(), text);
+}
+
+// What currentFont() would refuse, without measuring the font.
+void PreviewDocument::checkFont()
+{
+    if (FontFace == m_checkedFace)
+        return;
+    requireFontFamily(mapFontFace(FontFace));
+    m_checkedFace = FontFace;
 }
 
 int PreviewDocument::currentFont()

@@ -60,6 +60,17 @@ public:
     ~PreviewDocument();
     Q_DISABLE_COPY_MOVE(PreviewDocument)
 
+    // Whether the writing operations lay out pages (the default). A document
+    // that nobody will see (a batch run that writes only the export grid)
+    // is switched off before BeginDocument: the operations then check their
+    // input and the settings as they do when laying out, and throw the same
+    // Failure, but keep nothing - no pages, no drawing steps, no fonts.
+    // TextWidth still measures (a report may size a table by it), and
+    // OverlayPage takes any page from 1, so that the stamps of a page are
+    // checked as on a laid-out first page.
+    void setLaysOutPages(bool laysOut) { m_laysOutPages = laysOut; }
+    bool laysOutPages() const { return m_laysOutPages; }
+
     // --- Settings --------------------------------------------------------
 
     int PageOrientation = 0; // 0 portrait, 1 landscape; applies to pages begun later
@@ -177,7 +188,22 @@ private:
     void addOp(DrawOp op);
     void addText(const QRect &rect, int flags, int font, const QString &text, bool clip = false);
 
+    // What is checked of tables and fonts when the document lays out nothing.
+    void checkTableRows(const QString &format, bool continueTable);
+    void checkFont();
+    void beginUnplacedPage();
+
     State m_state = State::Empty;
+    bool m_laysOutPages = true;
+    // Without layout: the table the rows continue, the orientation of the page
+    // being written, and the face last found.
+    struct UnplacedTable
+    {
+        bool active = false;
+        QString format;
+    } m_unplacedTable;
+    bool m_unplacedLandscape = false; // the orientation of the page being written
+    QString m_checkedFace;
     std::vector<DocumentPage> m_pages;
     int m_overlayPage = -1; // from 0; -1 when no page is reopened
     FontBook m_fontBook;

@@ -40,7 +40,16 @@ public:
     // The second previews made so far, oldest first.
     const std::vector<std::unique_ptr<ReportPreview>> &blankPreviews() const { return m_blank; }
 
+    // Whether the documents of the previews lay out pages (the default).
+    // Whoever asks only for the export grid (CSV, workbook) switches it off:
+    // the reports write as ever, the export grid and its charts are the
+    // same, and no page is made. Applies to the report preview and to the
+    // second previews made from now on.
+    void setLaysOutPages(bool laysOut);
+    bool laysOutPages() const { return m_laysOutPages; }
+
 private:
+    bool m_laysOutPages = true;
     std::unique_ptr<ReportPreview> m_report;
     std::vector<std::unique_ptr<ReportPreview>> m_blank;
 };

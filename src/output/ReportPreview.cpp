@@ -177,13 +177,20 @@ void ReportPreview::AddFGLine(const QString &line)
 
 // --- Page stamping ----------------------------------------------------------
 
+int ReportPreview::stampedPages() const
+{
+    // Without pages the stamps are checked once, as on a first page: a
+    // stamp that cannot be placed fails the run as it does when laid out.
+    return m_document.laysOutPages() ? m_document.PagesTotal() : 1;
+}
+
 void ReportPreview::stampPages()
 {
     PreviewDocument &doc = m_document;
     trap(
         QStringLiteral("frmPrint_vsp_EndDoc"), ShowErrMsg,
         [&] {
-            const int pages = doc.PagesTotal();
+            const int pages = stampedPages();
             const QString customer = globals().gCustName;
             const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
             const QString printed = QStringLiteral("列印時間: ")
@@ -239,7 +246,7 @@ void ReportPreview::stampListPages()
     trap(
         label("vsp_EndDoc"), ShowErrMsg,
         [&] {
-            const int pages = doc.PagesTotal();
+            const int pages = stampedPages();
             for (int page = 1; page <= pages; ++page) {
                 doc.OverlayPage(page);
                 // The title in the band above the list's top margin, the
@@ -308,8 +315,18 @@ bool ReportPreview::isFilePrinter(const QPrinter &printer)
     return printer.outputFormat() == QPrinter::PdfFormat;
 }
 
+void ReportPreview::requirePages() const
+{
+    if (!m_document.laysOutPages())
+        throw Failure(FailureCode::Internal,
+                      QStringLiteral("The document of \"%1\" was written without laying out "
+                                     "its pages")
+                          .arg(fvHeader));
+}
+
 void ReportPreview::printOn(QPrinter &printer, int first, int last)
 {
+    requirePages();
     printer.setDocName(printJobName());
     PageRenderer::printPages(m_document, printer, first, last);
     const int pages = first > 0 ? std::min(last, m_document.PagesTotal()) - first + 1
@@ -376,6 +393,7 @@ void ReportPreview::choosePrinterAndPrint(QPrinter &printer,
 
 void ReportPreview::savePdf(const QString &path, ReplacementSet *into) const
 {
+    requirePages();
     PageRenderer::savePdf(m_document, path, fvHeader, into);
 }
 

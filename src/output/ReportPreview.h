@@ -142,7 +142,8 @@ public:
     static bool isFilePrinter(const QPrinter &printer);
 
     // The document as a PDF file titled fvHeader; the file is replaced only
-    // once complete (by the set, when one is given). Throws Failure.
+    // once complete (by the set, when one is given). Throws Failure, also
+    // when the document lays out no pages.
     void savePdf(const QString &path, ReplacementSet *into = nullptr) const;
 
     // The clock of the print time; tests set a fixed one. An empty function
@@ -152,6 +153,8 @@ public:
 private:
     // The page set-up every report starts from.
     void setDefaultPage();
+    // How many pages the end of the document stamps.
+    int stampedPages() const;
     void stampPages();
     // The second preview's pages: the title at the top, the page number
     // ("頁次:2/5") at the bottom.
@@ -163,6 +166,8 @@ private:
     // Prints pages first to last on a printer ready for it and notes where
     // they went.
     void printOn(QPrinter &printer, int first, int last);
+    // A Failure when the document lays out no pages (PreviewDocument::setLaysOutPages).
+    void requirePages() const;
 
     Kind m_kind;
     bool m_loaded = false;

@@ -5,10 +5,12 @@
 #include "shell/Failure.h"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace rzt;
 using namespace rzt::output;
@@ -424,4 +426,146 @@ TEST_F(DocumentTest, OverlayDrawsOnAFinishedPage)
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(pictures[0]->rect, QRect(800, 500, 960, 600));
     EXPECT_TRUE(doc.page(1).ops.empty());
+}
+
+// A document switched off from laying out (an export-only batch run) keeps
+// nothing, but every operation refuses what the laid-out document refuses,
+// with the same failure, so that a run that fails fails the same way.
+TEST(UnlaidDocumentTest, RefusesWhatTheLaidOutDocumentRefusesAndKeepsNothing)
+{
+    using Step = std::function<void(PreviewDocument &)>;
+    const QString wide = QStringLiteral("<9000|>9000;");
+    const std::vector<std::pair<const char *, Step>> steps = {
+        {"heading", [](PreviewDocument &d) { d.WriteParagraph(QStringLiteral("統計日期:一月")); }},
+        {"new table", [](PreviewDocument &d) { d.AddTableRows(Format, QString(), Titles); }},
+        {"rows",
+         [](PreviewDocument &d) {
+             for (int i = 0; i < 200; ++i)
+                 d.AddTableRows(Format, Titles, storeLine(i), Yellow, std::nullopt, true);
+         }},
+        {"malformed format",
+         [](PreviewDocument &d) {
+             d.AddTableRows(QStringLiteral("<12a0;"), QString(), storeLine(1));
+         }},
+        {"continued without format",
+         [](PreviewDocument &d) {
+             d.AddTableRows(QString(), Titles, storeLine(1), std::nullopt, std::nullopt, true);
+         }},
+        {"paragraph ends the table", [](PreviewDocument &d) { d.WriteParagraph(QString()); }},
+        {"no table to continue",
+         [](PreviewDocument &d) {
+             d.AddTableRows(QString(), Titles, storeLine(2), std::nullopt, std::nullopt, true);
+         }},
+        {"same format, other separators",
+         [](PreviewDocument &d) {
+             d.AddTableRows(Format, QString(), storeLine(3));
+             d.TableSeparators = QStringLiteral("#;");
+             d.AddTableRows(Format, QString(), storeLine(4), std::nullopt, std::nullopt, true);
+         }},
+        {"new table, other separators",
+         [&](PreviewDocument &d) { d.AddTableRows(Format, QString(), storeLine(5)); }},
+        {"separators back", [](PreviewDocument &d) { d.TableSeparators = QStringLiteral("|;"); }},
+        {"table wider than the page",
+         [&](PreviewDocument &d) { d.AddTableRows(wide, QString(), QStringLiteral("a|b;")); }},
+        {"border style",
+         [](PreviewDocument &d) {
+             d.TableBorderStyle = 4;
+             d.AddTableRows(Format, QString(), storeLine(6));
+         }},
+        {"border style back", [](PreviewDocument &d) { d.TableBorderStyle = 7; }},
+        {"no font size",
+         [](PreviewDocument &d) {
+             d.FontPoints = -1;
+             d.WriteText(QStringLiteral("x"));
+         }},
+        {"size back", [](PreviewDocument &d) { d.FontPoints = 10; }},
+        {"margins",
+         [](PreviewDocument &d) {
+             d.LeftMargin = 6000;
+             d.RightMargin = 6000;
+             d.AddTableRows(Format, QString(), storeLine(7));
+         }},
+        {"margins back", [](PreviewDocument &d) { d.LeftMargin = d.RightMargin = 200; }},
+        // Margins that fit a portrait page and not a landscape one: the
+        // orientation counts from the next page on.
+        {"landscape later",
+         [](PreviewDocument &d) {
+             d.PageOrientation = 1;
+             d.TopMargin = 6000;
+             d.BottomMargin = 6000;
+             d.AddTableRows(Format, QString(), storeLine(8));
+         }},
+        {"on a landscape page",
+         [](PreviewDocument &d) {
+             d.StartNewPage();
+             d.AddTableRows(Format, QString(), storeLine(9));
+         }},
+        {"portrait again",
+         [](PreviewDocument &d) {
+             d.PageOrientation = 0;
+             d.TopMargin = 1200;
+             d.BottomMargin = 1000;
+         }},
+        {"new page", [](PreviewDocument &d) { d.StartNewPage(); }},
+        {"empty picture rectangle",
+         [](PreviewDocument &d) {
+             QImage picture(2, 2, QImage::Format_RGB32);
+             picture.fill(Qt::red);
+             d.PictureLeft = d.PictureRight = 100;
+             d.PlacePicture(picture);
+         }},
+        {"no picture",
+         [](PreviewDocument &d) {
+             d.PictureRight = 400;
+             d.PictureBottom = 400;
+             d.PlacePicture(QImage());
+         }},
+        {"finish", [](PreviewDocument &d) { d.FinishDocument(); }},
+        {"stamp page 1",
+         [](PreviewDocument &d) {
+             d.OverlayPage(1);
+             d.WriteText(QStringLiteral("頁次:1/1"));
+             d.OverlayDone();
+         }},
+        {"no page 0", [](PreviewDocument &d) { d.OverlayPage(0); }},
+        {"written after the finish",
+         [](PreviewDocument &d) { d.AddTableRows(Format, QString(), storeLine(8)); }},
+    };
+
+    const auto outcomes = [&](PreviewDocument &d) {
+        QStringList said;
+        d.TopMargin = 1200;
+        d.BottomMargin = 1000;
+        d.LeftMargin = d.RightMargin = 200;
+        d.TableSeparators = QStringLiteral("|;");
+        d.BeginDocument();
+        for (const auto &[name, step] : steps) {
+            try {
+                step(d);
+                said << QStringLiteral("%1: done").arg(QLatin1String(name));
+            } catch (const Failure &failure) {
+                said << QStringLiteral("%1: %2 %3")
+                            .arg(QLatin1String(name))
+                            .arg(failure.code())
+                            .arg(failure.description());
+            }
+        }
+        return said;
+    };
+    PreviewDocument laidOut;
+    PreviewDocument unlaid;
+    unlaid.setLaysOutPages(false);
+    // Only the page count a refused page number is told with differs.
+    static const QRegularExpression pageCount(QStringLiteral("of a document of \\d+ pages"));
+    const QString expected = outcomes(laidOut).join(u'\n').replace(pageCount, QString());
+    const QString got = outcomes(unlaid).join(u'\n').replace(pageCount, QString());
+    EXPECT_EQ(got.toStdString(), expected.toStdString());
+    // Most steps are refusals, and the laid-out document made them.
+    EXPECT_GE(expected.count(QStringLiteral(": 5 ")), 10);
+    EXPECT_GT(laidOut.PagesTotal(), 1);
+
+    EXPECT_EQ(unlaid.PagesTotal(), 0);
+    EXPECT_TRUE(unlaid.fonts().empty());
+    EXPECT_TRUE(unlaid.pictures().empty());
+    EXPECT_TRUE(unlaid.ruleSets().empty());
 }

@@ -92,6 +92,24 @@ QByteArray readZipEntry(const QString &path, const QString &entry)
     return bytes;
 }
 
+std::map<QString, QByteArray> readZipEntries(const QString &path)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) {
+        ADD_FAILURE() << "cannot open " << path.toStdString() << " as a zip archive";
+        return {};
+    }
+    std::map<QString, QByteArray> entries;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+        entries[name] = readEntry(archive, name);
+    }
+    zip_discard(archive);
+    return entries;
+}
+
 SheetContent readSheet(const QString &path, const QString &sheetName)
 {
     SheetContent content;

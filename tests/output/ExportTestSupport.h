@@ -31,6 +31,9 @@ void writeReportTemplate(const QString &path, const char *reportSheet = "REPORT"
 
 // One part of a zip archive (empty, with a test failure, when it is missing).
 QByteArray readZipEntry(const QString &path, const QString &entry);
+// Every part of a zip archive by name (empty, with a test failure, when it
+// cannot be read).
+std::map<QString, QByteArray> readZipEntries(const QString &path);
 
 // Replaces (or adds) one part of a zip archive.
 void replaceZipEntry(const QString &path, const QString &entry, const QByteArray &bytes);

@@ -614,6 +614,37 @@ TEST_P(StatementPlanTest, OnAServerTheStoresSumsAreReadOnASecondSession)
     }
 }
 
+// A run that writes only the export grid lays out no page: the reports
+// write the same lines into the grid, and the document keeps nothing.
+TEST_P(StatementPlanTest, WithoutLayoutTheExportIsTheSameAndNoPageIsMade)
+{
+    const quint32 seed = qEnvironmentVariableIsSet("RZT_TEST_SEED")
+        ? qEnvironmentVariable("RZT_TEST_SEED").toUInt()
+        : std::random_device()();
+    SCOPED_TRACE(QStringLiteral("seed %1 (RZT_TEST_SEED=%1 repeats it)").arg(seed).toStdString());
+    const Fixture fixture = makeFixture(seed);
+    load(fixture);
+    auto &previews = dynamic_cast<output::BatchPreviewPresenter &>(session->previews());
+    const output::PreviewDocument &document = previews.reportPreview().document();
+    for (const ReportId id : {ReportId::D, ReportId::E}) {
+        SCOPED_TRACE(id == ReportId::D ? "D" : "E");
+        // The fonts a document measured stay with it: none is added.
+        const size_t fonts = document.fonts().size();
+        previews.setLaysOutPages(false);
+        const Output unlaid = run(id, fixture, "grouped");
+        EXPECT_EQ(unlaid.outcome, RunOutcome::Produced);
+        EXPECT_EQ(document.PagesTotal(), 0);
+        EXPECT_EQ(document.fonts().size(), fonts);
+        previews.setLaysOutPages(true);
+        const Output laidOut = run(id, fixture, "grouped");
+        ASSERT_EQ(laidOut.outcome, RunOutcome::Produced);
+        ASSERT_GT(document.PagesTotal(), 0);
+        EXPECT_EQ(firstDifference(laidOut.lines, unlaid.lines), QString()) << "export lines";
+    }
+    previews.setLaysOutPages(true);
+    ASSERT_TRUE(ui.boxes.empty()) << ui.boxes.front().text.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StatementPlanTest,
                          ::testing::Values(Target::Jet, Target::PostgresLibpq,
                                            Target::PostgresOdbc),
