@@ -23,10 +23,11 @@ namespace {
 constexpr double TwipsPerInch = 1440;
 constexpr double HalfPoint = 10; // twips
 
-QPageLayout layoutOf(const DocumentPage &page)
+QPageLayout layoutOf(const PreviewDocument &document, int page)
 {
     return QPageLayout(QPageSize(QPageSize::A4),
-                       page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       document.pageLandscape(page) ? QPageLayout::Landscape
+                                                    : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
 }
 
@@ -51,17 +52,19 @@ void paintRules(QPainter &painter, const PreviewDocument &document, const DrawOp
 // A printer takes size and orientation one by one: it refuses a whole page
 // layout whose margins lie below its own smallest ones, and with the full
 // page in use the margins do not move the drawing.
-void setPrinterPage(QPrinter &printer, const DocumentPage &page)
+void setPrinterPage(QPrinter &printer, const PreviewDocument &document, int page)
 {
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageOrientation(document.pageLandscape(page) ? QPageLayout::Landscape
+                                                            : QPageLayout::Portrait);
 }
 
 } // namespace
 
 void PageRenderer::paintPage(QPainter &painter, const PreviewDocument &document, int page)
 {
-    const DocumentPage &content = document.page(page);
+    // The page's steps are made here, one page at a time.
+    const DocumentPage content = document.page(page);
     const std::vector<QImage> &pictures = document.pictures();
 
     painter.save();
@@ -119,15 +122,15 @@ void PageRenderer::paintPage(QPainter &painter, const PreviewDocument &document,
 QImage PageRenderer::renderPage(const PreviewDocument &document, int page, double zoomPercent,
                                 double dpi)
 {
-    const DocumentPage &content = document.page(page);
+    const QSize size = document.pageSize(page);
     if (!(zoomPercent > 0) || !(dpi > 0))
         throw Failure(FailureCode::InvalidCall,
                       QStringLiteral("A page cannot be shown at %1% and %2 dots per inch")
                           .arg(zoomPercent)
                           .arg(dpi));
     const double scale = dpi / TwipsPerInch * zoomPercent / 100.0;
-    const QSize pixels(std::max(1, static_cast<int>(std::lround(content.size.width() * scale))),
-                       std::max(1, static_cast<int>(std::lround(content.size.height() * scale))));
+    const QSize pixels(std::max(1, static_cast<int>(std::lround(size.width() * scale))),
+                       std::max(1, static_cast<int>(std::lround(size.height() * scale))));
     QImage image(pixels, QImage::Format_RGB32);
     if (image.isNull())
         throw Failure(FailureCode::InvalidCall,
@@ -154,13 +157,13 @@ void PageRenderer::writePdf(const PreviewDocument &document, QIODevice *device,
     writer.setResolution(static_cast<int>(TwipsPerInch)); // device units are twips
     writer.setCreator(QStringLiteral("RZT0301"));
     writer.setTitle(title);
-    writer.setPageLayout(layoutOf(document.page(0)));
+    writer.setPageLayout(layoutOf(document, 0));
     QPainter painter;
     if (!painter.begin(&writer))
         throw Failure(FailureCode::FileAccess, QStringLiteral("The PDF could not be started"));
     for (int page = 0; page < document.PagesTotal(); ++page) {
         if (page > 0) {
-            writer.setPageLayout(layoutOf(document.page(page)));
+            writer.setPageLayout(layoutOf(document, page));
             writer.newPage();
         }
         paintPage(painter, document, page);
@@ -200,7 +203,7 @@ void PageRenderer::printPages(const PreviewDocument &document, QPrinter &printer
         return;
 
     printer.setFullPage(true);
-    setPrinterPage(printer, document.page(first - 1));
+    setPrinterPage(printer, document, first - 1);
     QPainter painter;
     if (!painter.begin(&printer))
         throw Failure(
@@ -208,7 +211,7 @@ void PageRenderer::printPages(const PreviewDocument &document, QPrinter &printer
             QStringLiteral("The printer \"%1\" cannot be opened").arg(printer.printerName()));
     for (int page = first; page <= last; ++page) {
         if (page > first) {
-            setPrinterPage(printer, document.page(page - 1));
+            setPrinterPage(printer, document, page - 1);
             printer.newPage();
         }
         painter.save();

@@ -145,12 +145,14 @@ TEST_F(DocumentTest, TableOverThreePagesRepeatsTitleRowWithItsShade)
 
     // Every row once, in order, none of them split across or below the margin.
     QStringList seen;
-    for (int p = 0; p < 3; ++p)
-        for (const DrawOp *op : textOps(doc.page(p))) {
+    for (int p = 0; p < 3; ++p) {
+        const DocumentPage page = doc.page(p);
+        for (const DrawOp *op : textOps(page)) {
             EXPECT_LE(op->rect.bottom() + 1, pageBottom()) << qPrintable(op->text);
             if (op->text.startsWith(QLatin1Char('S')))
                 seen << op->text;
         }
+    }
     ASSERT_EQ(seen.size(), stores);
     for (int i = 0; i < stores; ++i)
         EXPECT_EQ(seen[i], storeLine(i + 1).section(QLatin1Char('|'), 0, 0));
@@ -171,8 +173,9 @@ TEST_F(DocumentTest, ContinueFlagKeepsTheHeaderOfEarlierCalls)
         // when this call continues that table.
         doc.AddTableRows(Format, QString(), storeLine(2), std::nullopt, std::nullopt, continuing);
         ASSERT_EQ(doc.PagesTotal(), 2);
-        EXPECT_EQ(findText(doc.page(1), QStringLiteral("店別")).size(), continuing ? 1u : 0u);
-        const auto row = findText(doc.page(1), QStringLiteral("S002"));
+        const DocumentPage second = doc.page(1);
+        EXPECT_EQ(findText(second, QStringLiteral("店別")).size(), continuing ? 1u : 0u);
+        const auto row = findText(second, QStringLiteral("S002"));
         ASSERT_EQ(row.size(), 1u);
         EXPECT_EQ(row[0]->rect.top(), doc.TopMargin + (continuing ? height : 0));
     }
@@ -279,7 +282,8 @@ TEST_F(DocumentTest, ParagraphThatDoesNotFitStartsANewPage)
     doc.WriteParagraph(QStringLiteral("一\n二\n三"));
     ASSERT_EQ(doc.PagesTotal(), 2);
     EXPECT_TRUE(findText(doc.page(0), QStringLiteral("一")).empty());
-    const auto first = findText(doc.page(1), QStringLiteral("一"));
+    const DocumentPage second = doc.page(1);
+    const auto first = findText(second, QStringLiteral("一"));
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0]->rect.top(), doc.TopMargin);
     EXPECT_EQ(doc.CursorY, doc.TopMargin + 3 * lineHeight);
@@ -303,7 +307,8 @@ TEST_F(DocumentTest, ParagraphsWrapBetweenTheMargins)
     for (const QString &text : {latin, cjk}) {
         doc.BeginDocument();
         doc.WriteParagraph(text);
-        const auto lines = textOps(doc.page(0));
+        const DocumentPage page = doc.page(0);
+        const auto lines = textOps(page);
         ASSERT_GT(lines.size(), 1u);
         QStringList pieces;
         for (const DrawOp *line : lines) {
@@ -416,11 +421,12 @@ TEST_F(DocumentTest, OverlayDrawsOnAFinishedPage)
     doc.PlacePicture(picture);
     doc.OverlayDone();
 
-    const auto written = findText(doc.page(0), QStringLiteral("客戶"));
+    const DocumentPage first = doc.page(0);
+    const auto written = findText(first, QStringLiteral("客戶"));
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0]->rect.top(), 400);
     EXPECT_TRUE(written[0]->flags & Qt::AlignHCenter);
-    const auto pictures = opsOfKind(doc.page(0), DrawOp::Kind::Picture);
+    const auto pictures = opsOfKind(first, DrawOp::Kind::Picture);
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(pictures[0]->rect, QRect(800, 500, 960, 600));
     EXPECT_TRUE(doc.page(1).ops.empty());

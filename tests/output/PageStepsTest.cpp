@@ -104,7 +104,7 @@ void expectListing(const PreviewDocument &doc, const QString &name)
     ASSERT_EQ(lines.size(), expected.size()) << qPrintable(name);
 }
 
-void noChart(QPainter &, const QRect &, const ChartFigures &, const QFont &) {}
+void noChart(QPainter &, const QRect &, const ChartFigures &, const QFont &) { }
 
 QString numberedLine(int i)
 {
@@ -142,9 +142,8 @@ TEST_F(PageStepsTest, ShadedTableOverPagesWithShrunkAndCutCells)
     doc.WriteParagraph(QStringLiteral("收銀機發票明細表"));
     doc.AddTableRows(format, QString(), titles, std::nullopt, 0xC0C0C0, true);
     for (int i = 1; i <= 70; ++i)
-        doc.AddTableRows(format, titles, numberedLine(i), 0xFFFF, i % 3 ? std::nullopt
-                                                                         : std::optional(0xE0FFE0),
-                         true);
+        doc.AddTableRows(format, titles, numberedLine(i), 0xFFFF,
+                         i % 3 ? std::nullopt : std::optional(0xE0FFE0), true);
     doc.AddTableRows(format, titles,
                      QStringLiteral("合計|一段很長很長很長的文字放不下|WWWWWWWWWWWWWWWWWWWWWWWWW|"
                                     "123,456,789,012|x|超長的備註文字一定要剪掉;"),
@@ -177,8 +176,8 @@ TEST_F(PageStepsTest, RuleStylesAlignmentsAndParagraphsOverPages)
         doc.AddTableRows(format, QString(), lines(35), std::nullopt, std::nullopt, true);
     }
     doc.TextAlignment = 7;
-    doc.AddTableRows(QStringLiteral("<3000|<3000|<3000|<3000;"),
-                     QStringLiteral("一|二|三|四;"), QStringLiteral("a|b|c|d;e|f||h;"));
+    doc.AddTableRows(QStringLiteral("<3000|<3000|<3000|<3000;"), QStringLiteral("一|二|三|四;"),
+                     QStringLiteral("a|b|c|d;e|f||h;"));
     doc.AddTableRows(QStringLiteral("<2000|>2000;"), QStringLiteral("名|值;"),
                      QStringLiteral("x|1;y|2;"), 0xFF, std::nullopt, true);
     doc.TextAlignment = 0;
