@@ -37,7 +37,7 @@ void TableLayout::clear()
     m_table = Table();
     m_ruleSets.clear();
     m_shapes.clear();
-    m_stores.clear();
+    m_texts.clear();
 }
 
 void TableLayout::addRows(const QString &format, const QString &header, const QString &body,
@@ -192,14 +192,6 @@ quint32 TableLayout::shapeOf(Shape shape)
         if (same(m_shapes[count - back]))
             return static_cast<quint32>(count - back);
 
-    const int columns = static_cast<int>(shape.columns.size());
-    const auto store
-        = std::find_if(m_stores.begin(), m_stores.end(), [columns](const GridTexts &texts) {
-              return texts.columnCount() == columns;
-          });
-    shape.store = static_cast<int>(store - m_stores.begin());
-    if (store == m_stores.end())
-        m_stores.emplace_back().setColumnCount(columns);
     m_shapes.push_back(std::move(shape));
     return static_cast<quint32>(count);
 }
@@ -268,12 +260,9 @@ void TableLayout::placeRow(const QStringList &cells, const std::vector<TableColu
         shape.shade = rgbOfColour(*shade);
     row.shape = shapeOf(std::move(shape));
 
-    GridTexts &texts = m_stores[size_t(m_shapes[row.shape].store)];
-    row.texts = static_cast<quint32>(texts.rowCount());
-    texts.insertRows(texts.rowCount(), 1);
-    for (qsizetype c = 0; c < cellCount; ++c)
-        if (!cells[c].isEmpty())
-            texts.setText(int(row.texts), int(c), cells[c]);
+    const RowTexts::Place texts = m_texts.append(cells, qsizetype(columns.size()));
+    row.textBlock = texts.block;
+    row.textOffset = texts.offset;
     page.tableRows.rows.push_back(row);
 }
 
@@ -290,14 +279,14 @@ void TableLayout::appendRowSteps(const Row &row, const CellFont *&cellFont,
         steps.push_back(std::move(op));
     }
 
-    const GridTexts &texts = m_stores[size_t(shape.store)];
+    RowTexts::Reader texts(m_texts, {row.textBlock, row.textOffset});
     int x = shape.left;
     for (size_t c = 0; c < shape.columns.size(); ++c) {
         const TableColumn &column = shape.columns[c];
         const QRect box = QRect(x, row.top, column.width, shape.height)
                               .adjusted(shape.padding, 0, -shape.padding, 0);
         x += column.width;
-        QString text = texts.text(int(row.texts), int(c));
+        QString text = texts.next();
         // A column narrower than its padding shows nothing.
         if (text.isEmpty() || box.width() < 1)
             continue;
@@ -345,9 +334,7 @@ qsizetype TableLayout::sharedBytes() const
     qsizetype bytes = qsizetype(m_shapes.capacity() * sizeof(Shape));
     for (const Shape &shape : m_shapes)
         bytes += qsizetype(shape.columns.capacity() * sizeof(TableColumn));
-    for (const GridTexts &texts : m_stores)
-        bytes += texts.memoryUse();
-    return bytes;
+    return bytes + m_texts.memoryUse();
 }
 
 void TableLayout::placeRepeatedHeader(int font, int rowHeight)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "output/DocumentPage.h"
+#include "output/RowTexts.h"
 #include "output/TableFormat.h"
-#include "shell/GridTexts.h"
 
 #include <QColor>
 #include <QLine>
@@ -27,9 +27,9 @@ class PreviewDocument;
 // steps: every decision is made when the row is added (where it goes, the
 // page it goes on, its rules, the size each cell text is drawn in), and the
 // row's steps are made again from the record when the page is drawn. The
-// rows' cell texts lie in compact text stores, one per column count, and the
-// rows of a table share the description of their columns, font and shade
-// (a shape), so that a row of a long report takes a few dozen bytes besides
+// rows' cell texts lie in a compact text store (RowTexts), and the rows of
+// a table share the description of their columns, font and shade (a
+// shape), so that a row of a long report takes a few dozen bytes besides
 // its characters.
 class TableLayout
 {
@@ -39,8 +39,9 @@ public:
     {
         qint32 top = 0;
         quint32 shape = 0; // what the row shares with others
-        quint32 texts = 0; // its row in the shape's text store
         quint32 stepsBefore = 0; // how many of the page's other steps are drawn before it
+        quint32 textBlock = 0; // where its texts lie in the text store
+        quint16 textOffset = 0;
         quint8 rules = 0; // DrawOp::RuleAbove | DrawOp::RuleBelow
     };
     // A cell drawn in another font than its row's: smaller, and cut at the
@@ -81,7 +82,7 @@ public:
     void appendSteps(const PageRows &rows, const std::vector<DrawOp> &others,
                      std::vector<DrawOp> &steps) const;
     // The memory the table rows of the document take besides the pages'
-    // lists of rows: the shapes and the text stores.
+    // lists of rows: the shapes and the text store.
     qsizetype sharedBytes() const;
 
 private:
@@ -116,7 +117,6 @@ private:
         int font = 0;
         int ruleSet = -1;
         std::optional<QRgb> shade;
-        int store = 0; // the text store of rows of this many columns
     };
 
     int tableLeft(const std::vector<TableColumn> &columns) const;
@@ -133,7 +133,7 @@ private:
     Table m_table;
     std::vector<std::vector<int>> m_ruleSets;
     std::vector<Shape> m_shapes;
-    std::vector<GridTexts> m_stores;
+    RowTexts m_texts;
 };
 
 } // namespace rzt::output

@@ -47,13 +47,6 @@ public:
     // Whether the cell holds exactly text.
     bool holds(int row, int column, QStringView text) const;
 
-    // The bytes the texts take in memory, room reserved for more included.
-    qsizetype memoryUse() const
-    {
-        return m_bytes.capacity() + m_rowStarts.capacity() * qsizetype(sizeof(qsizetype))
-            + m_ends.capacity() * qsizetype(sizeof(quint32));
-    }
-
 private:
     // Where a cell's text lies in the buffer.
     struct Span

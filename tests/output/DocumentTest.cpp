@@ -431,3 +431,42 @@ TEST_F(DocumentTest, OverlayDrawsOnAFinishedPage)
     EXPECT_EQ(pictures[0]->rect, QRect(800, 500, 960, 600));
     EXPECT_TRUE(doc.page(1).ops.empty());
 }
+
+// A long invoice list costs the document a few dozen bytes a line besides
+// its characters: no step or string object per cell is kept.
+TEST_F(DocumentTest, TableLinesAreKeptCompactly)
+{
+    const QString format
+        = QStringLiteral("^1100|^1700|>950|>780|>950|>1|>900|>950|>1700|>950|^600|^1000;");
+    const QString titles = QStringLiteral("發票號碼|日期|銷售額|稅額|總計|房號|統一編號|結帳別|"
+                                          "信用卡號|經手人|狀態|分店別;");
+    doc.LeftMargin = 0;
+    doc.RightMargin = 0;
+    doc.FontFace = QStringLiteral("細明體");
+    doc.AddTableRows(format, QString(), titles, std::nullopt, std::nullopt, true);
+    constexpr int Lines = 20000;
+    for (int i = 0; i < Lines; ++i)
+        doc.AddTableRows(format, titles,
+                         QStringLiteral("BA%1|2024/03/%2 08:%3|%4|%5|%6||%7|%8|%9|A001|N|S%10;")
+                             .arg(10000000 + i)
+                             .arg(1 + i % 31, 2, 10, QLatin1Char('0'))
+                             .arg(i % 60, 2, 10, QLatin1Char('0'))
+                             .arg(35 + i % 2400)
+                             .arg(2 + i % 120)
+                             .arg(37 + i % 2520)
+                             .arg(i % 20 == 0 ? QStringLiteral("12345678") : QString())
+                             .arg(i % 4 == 0 ? QStringLiteral("信用卡") : QStringLiteral("現金"))
+                             .arg(i % 4 == 0 ? QStringLiteral("4123456789012345") : QString())
+                             .arg(1 + i / 500),
+                         std::nullopt, std::nullopt, true);
+    doc.FinishDocument();
+
+    const PreviewDocument::TableMemory memory = doc.tableMemory();
+    // Every line once, the title row on each page besides.
+    EXPECT_EQ(memory.rows, Lines + doc.PagesTotal());
+    RecordProperty("bytesPerLine", int(memory.bytes / memory.rows));
+    EXPECT_LE(memory.bytes / memory.rows, 200) << memory.bytes << " bytes";
+    // What is kept still draws every line.
+    const DocumentPage last = doc.page(doc.PagesTotal() - 1);
+    EXPECT_FALSE(findText(last, QStringLiteral("BA%1").arg(10000000 + Lines - 1)).empty());
+}
