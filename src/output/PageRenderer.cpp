@@ -5,7 +5,6 @@
 #include "shell/Failure.h"
 #include "shell/SafeFile.h"
 
-#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace rzt::output {
 
@@ -58,6 +58,67 @@ void setPrinterPage(QPrinter &printer, const PreviewDocument &document, int page
     printer.setPageOrientation(document.pageLandscape(page) ? QPageLayout::Landscape
                                                             : QPageLayout::Portrait);
 }
+
+void checkHasPages(const PreviewDocument &document)
+{
+    if (document.PagesTotal() == 0)
+        throw Failure(FailureCode::InvalidCall,
+                      QStringLiteral("The document has no pages to write"));
+}
+
+// The PDF writer's output, passed on to a file being replaced in blocks as
+// it comes: a document of thousands of pages is never held whole in
+// memory. A failure to write is kept and thrown again once the writer is
+// done (the writer itself does not look at what its writes answer).
+class ReplacementOutput : public QIODevice
+{
+public:
+    explicit ReplacementOutput(ReplacementFile &file)
+        : m_file(file)
+    {
+        m_block.reserve(BlockSize);
+        open(QIODevice::WriteOnly);
+    }
+
+    // Writes what is left and throws the first failure.
+    void finish()
+    {
+        flush();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_failure)
+            return -1;
+        m_block.append(data, size);
+        if (m_block.size() >= BlockSize)
+            flush();
+        return m_failure ? -1 : size;
+    }
+
+private:
+    static constexpr qsizetype BlockSize = 256 * 1024;
+
+    void flush()
+    {
+        if (m_failure || m_block.isEmpty())
+            return;
+        try {
+            m_file.write(m_block);
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+        m_block.clear();
+    }
+
+    ReplacementFile &m_file;
+    QByteArray m_block;
+    std::exception_ptr m_failure;
+};
 
 } // namespace
 
@@ -150,9 +211,7 @@ QImage PageRenderer::renderPage(const PreviewDocument &document, int page, doubl
 void PageRenderer::writePdf(const PreviewDocument &document, QIODevice *device,
                             const QString &title)
 {
-    if (document.PagesTotal() == 0)
-        throw Failure(FailureCode::InvalidCall,
-                      QStringLiteral("The document has no pages to write"));
+    checkHasPages(document);
     QPdfWriter writer(device);
     writer.setResolution(static_cast<int>(TwipsPerInch)); // device units are twips
     writer.setCreator(QStringLiteral("RZT0301"));
@@ -177,14 +236,13 @@ void PageRenderer::savePdf(const PreviewDocument &document, const QString &path,
     ReplacementSet own;
     ReplacementSet &set = into ? *into : own;
     ReplacementFile &file = set.add(path); // refuses a target that is not a regular file
-    // Rendered whole first: the file is then written and checked like every
-    // other, and a failure leaves a previous file as it was.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    writePdf(document, &pdf, title);
-    pdf.close();
+    checkHasPages(document);
+    // Written into the temporary file as it is rendered, then checked like
+    // every other: a failure leaves a previous file as it was.
     file.create();
-    file.write(pdf.data());
+    ReplacementOutput pdf(file);
+    writePdf(document, &pdf, title);
+    pdf.finish();
     file.finish();
     if (!into)
         own.commit();
