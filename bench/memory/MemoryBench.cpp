@@ -31,18 +31,12 @@ rzt::bench::Process report(const InvoiceSuite &set, const QStringList &stores,
 {
     Process program;
     program.program = QStringLiteral(RZT_EXECUTABLE);
-    program.arguments = {QStringLiteral("report"),
-                         QStringLiteral("H"),
-                         QStringLiteral("--from"),
-                         QStringLiteral("113/03/01"),
-                         QStringLiteral("--to"),
-                         QStringLiteral("113/03/31"),
-                         QStringLiteral("--stores"),
-                         stores.join(u','),
-                         QStringLiteral("--pdf"),
-                         folder + u'/' + name + QStringLiteral(".pdf"),
-                         QStringLiteral("--csv"),
-                         folder + u'/' + name + QStringLiteral(".csv")};
+    program.arguments = {QStringLiteral("report"),   QStringLiteral("H"),
+                         QStringLiteral("--from"),   QStringLiteral("113/03/01"),
+                         QStringLiteral("--to"),     QStringLiteral("113/03/31"),
+                         QStringLiteral("--stores"), stores.join(u','),
+                         QStringLiteral("--pdf"),    folder + u'/' + name + QStringLiteral(".pdf"),
+                         QStringLiteral("--csv"),    folder + u'/' + name + QStringLiteral(".csv")};
     program.environment = {
         {QStringLiteral("RZT_PROGRAM_DIR"), set.suite + QStringLiteral("/BIN")},
         {QStringLiteral("RZT_SETTINGS_DIR"), set.settings},
@@ -57,8 +51,8 @@ rzt::bench::Process report(const InvoiceSuite &set, const QStringList &stores,
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const std::vector<int> sizes = quick(app.arguments()) ? std::vector<int> {50, 200}
-                                                          : std::vector<int> {50, 200, 400};
+    const std::vector<int> sizes
+        = quick(app.arguments()) ? std::vector<int> {50, 200} : std::vector<int> {50, 200, 400};
     QTemporaryDir dir;
     if (!dir.isValid())
         fail(QStringLiteral("no temporary folder"));

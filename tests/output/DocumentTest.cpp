@@ -470,3 +470,18 @@ TEST_F(DocumentTest, TableLinesAreKeptCompactly)
     const DocumentPage last = doc.page(doc.PagesTotal() - 1);
     EXPECT_FALSE(findText(last, QStringLiteral("BA%1").arg(10000000 + Lines - 1)).empty());
 }
+
+// The rows keep their texts compactly, one byte a character where they can:
+// every text draws exactly as given, a row longer than a block of the
+// store among them.
+TEST_F(DocumentTest, CellTextsDrawExactlyAsGiven)
+{
+    const QStringList cells
+        = {QStringLiteral("café"), QStringLiteral("😀a\u00FF"), QString(40000, QChar(0x5B57)),
+           QStringLiteral("x"), QString(300, QLatin1Char('9'))};
+    doc.AddTableRows(QStringLiteral("<2000|<2000|<2000;"), QString(),
+                     cells[0] + u'|' + cells[1] + u'|' + cells[2] + u';' + cells[3]
+                         + QStringLiteral("||") + cells[4] + u';');
+    const QStringList drawn = texts(doc.page(0));
+    EXPECT_EQ(drawn, cells);
+}
