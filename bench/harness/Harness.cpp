@@ -256,6 +256,14 @@ Result run(const Measure &measure)
                    .arg(QString::number(peakRatio, 'f', 2));
         result.verdict
             = peakRatio <= measure.goalRatio ? QStringLiteral("met") : QStringLiteral("MISSED");
+    } else if (measure.goal == Goal::PeakPerUnit && measure.units > 0) {
+        const double perUnit
+            = double(result.programPeakKiB - result.floorPeakKiB) * 1024.0 / measure.units;
+        goal = QStringLiteral("peak growth <= %1 B/%2 (%3 B)")
+                   .arg(measure.goalRatio)
+                   .arg(measure.unitName, QString::number(perUnit, 'f', 0));
+        result.verdict
+            = perUnit <= measure.goalRatio ? QStringLiteral("met") : QStringLiteral("MISSED");
     }
 
     // The row scripts/bench gathers: tab-separated, after the word "row".

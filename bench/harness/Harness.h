@@ -44,6 +44,10 @@ enum class Goal {
     None,
     Time, // the median of the per-round time ratios
     Memory, // the ratio of the peaks
+    // The peak's growth from the floor to the program per unit of work the
+    // program does beyond the floor's (Measure::units), in bytes, at most
+    // goalRatio.
+    PeakPerUnit,
 };
 
 struct Measure
@@ -54,6 +58,10 @@ struct Measure
     int rounds = 0; // 0: defaultRounds()
     Goal goal = Goal::None;
     double goalRatio = 0;
+    // With Goal::PeakPerUnit: how many units (table lines, ...) the program
+    // does beyond the floor, and what they are called.
+    double units = 0;
+    QString unitName;
     QString note; // shown after the row
     // Fewer rounds when one warm-up pair takes so long that the rounds asked
     // for would outlast this many seconds (never fewer than minRounds).

@@ -10,69 +10,11 @@
 //     scripts/bench invoices
 
 #include "Harness.h"
+#include "InvoiceSuite.h"
 
 #include <QCoreApplication>
-#include <QDate>
-#include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-
-#include <cstdio>
-
-namespace {
-
-constexpr int kInvoices = 500;
-
-using rzt::bench::fail;
-
-// The invoices of one store: 500 in March 2024 on three registers, a few
-// card payments, buyer numbers and void marks.
-void writeInvoices(const QString &path, int store)
-{
-    const QString name = QStringLiteral("bench-store");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            fail(db.lastError().text());
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("delete from INVOICE"));
-        db.transaction();
-        query.prepare(QStringLiteral(
-            "insert into INVOICE (InvNo, InvDate, FileDate, OPDate, StoreID, POSID, InvAmt, BNo, "
-            "Remark, UserID, DelMark) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        const QDate first(2024, 3, 1);
-        for (int i = 0; i < kInvoices; ++i) {
-            const QDate day = first.addDays(i % 31);
-            const QString date = day.toString(QStringLiteral("yyyy/MM/dd"));
-            const int amount = 35 + (store * 131 + i * 97) % 2400;
-            query.addBindValue(QStringLiteral("BA%1").arg(10000000 + store * 1000 + i));
-            query.addBindValue(date + QStringLiteral(" 00:00:00"));
-            query.addBindValue(
-                date
-                + QStringLiteral(" %1:%2:00").arg(8 + i % 13).arg(i % 60, 2, 10, QLatin1Char('0')));
-            query.addBindValue(date + QStringLiteral(" 00:00:00"));
-            query.addBindValue(QStringLiteral("S%1").arg(store));
-            query.addBindValue(QStringLiteral("0%1").arg(1 + i % 3));
-            query.addBindValue(i % 7 == 0 ? amount + 0.5 : double(amount));
-            query.addBindValue(i % 20 == 0 ? QStringLiteral("12345678") : QString(""));
-            query.addBindValue(i % 4 == 0 ? QStringLiteral("C/4123456789012345")
-                                          : QStringLiteral("現金"));
-            query.addBindValue(i % 5 == 0 ? QStringLiteral("CASHIER01") : QStringLiteral("A001"));
-            query.addBindValue(i % 50 == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
-            if (!query.exec())
-                fail(query.lastError().text());
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -83,58 +25,10 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     if (!dir.isValid())
         fail(QStringLiteral("no temporary folder"));
-    const QString suite = dir.filePath(QStringLiteral("suite"));
-    const QString settings = dir.filePath(QStringLiteral("settings"));
-    QDir().mkpath(settings);
-    const QString settingsFile = settings + QStringLiteral("/settings.ini");
-    QDir(dir.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(dir.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-    // A demo suite of the stores (one day of sales each), whose store
-    // databases then get 500 invoices each.
-    progress(
-        QStringLiteral("making %1 store databases of %2 invoices").arg(storeCount).arg(kInvoices));
-    runSide({QStringLiteral("rzt-demo"),
-             {{QStringLiteral(RZT_DEMO_EXE),
-               {suite, QStringLiteral("--stores"), QString::number(storeCount),
-                QStringLiteral("--days"), QStringLiteral("1"), QStringLiteral("--start"),
-                QStringLiteral("2024/03/01"), QStringLiteral("--provider"),
-                QStringLiteral("sqlite"), QStringLiteral("--settings"), settingsFile},
-               {},
-               {},
-               false}},
-             {}});
-    QFile handoff(settingsFile);
-    if (!handoff.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("no settings store"));
-    const QByteArray handedOver = handoff.readAll();
-    handoff.close();
-
-    // The stores and their files, as the program reaches them.
-    QStringList codes;
-    QStringList files;
-    {
-        QSqlDatabase hq
-            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hq"));
-        hq.setDatabaseName(suite + QStringLiteral("/DAT/HQ.db"));
-        hq.open();
-        QSqlQuery stores(QStringLiteral("select StoreID, CompNo from Store order by StoreID"), hq);
-        while (stores.next()) {
-            const QString file
-                = suite + QStringLiteral("/DAT/STORE_%1.db").arg(stores.value(1).toString());
-            if (!QFile::exists(file))
-                continue; // the newly opened store without a database
-            codes << stores.value(0).toString();
-            files << file;
-        }
-        hq.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("hq"));
-    if (codes.size() != storeCount)
-        fail(QStringLiteral("%1 store databases instead of %2").arg(codes.size()).arg(storeCount));
-    for (int i = 0; i < files.size(); ++i)
-        writeInvoices(files.at(i), i + 1);
+    const InvoiceSuite set = makeInvoiceSuite(dir.path(), storeCount);
+    const QString &suite = set.suite;
+    const QStringList &codes = set.codes;
+    const QStringList &files = set.files;
 
     // The same statements for the shell, in one session, into one CSV file.
     const QString script = dir.filePath(QStringLiteral("statements.sql"));
@@ -171,8 +65,8 @@ int main(int argc, char *argv[])
     program.arguments = command.mid(1);
     program.environment = {
         {QStringLiteral("RZT_PROGRAM_DIR"), suite + QStringLiteral("/BIN")},
-        {QStringLiteral("RZT_SETTINGS_DIR"), settings},
-        {QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run"))},
+        {QStringLiteral("RZT_SETTINGS_DIR"), set.settings},
+        {QStringLiteral("XDG_RUNTIME_DIR"), set.runtime},
         {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
     };
     Process shell;
@@ -183,14 +77,8 @@ int main(int argc, char *argv[])
     Measure measure;
     measure.name = QStringLiteral("report H + CSV, %1 SQLite store databases x %2 invoices")
                        .arg(storeCount)
-                       .arg(kInvoices);
-    measure.program = {QStringLiteral("rzt0301 H"), {program}, [&] {
-                           // Every start consumes the hand-over, as from the menu.
-                           QFile store(settingsFile);
-                           if (!store.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                               || store.write(handedOver) != handedOver.size())
-                               fail(QStringLiteral("cannot write the settings store"));
-                       }};
+                       .arg(kInvoicesPerStore);
+    measure.program = {QStringLiteral("rzt0301 H"), {program}, [&] { restoreHandOver(set); }};
     measure.floor = {QStringLiteral("sqlite3"), {shell}, {}};
     measure.goal = Goal::Time;
     measure.goalRatio = 1.5;

@@ -5,7 +5,6 @@
 #include "shell/Failure.h"
 #include "shell/SafeFile.h"
 
-#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace rzt::output {
 
@@ -23,10 +23,11 @@ namespace {
 constexpr double TwipsPerInch = 1440;
 constexpr double HalfPoint = 10; // twips
 
-QPageLayout layoutOf(const DocumentPage &page)
+QPageLayout layoutOf(const PreviewDocument &document, int page)
 {
     return QPageLayout(QPageSize(QPageSize::A4),
-                       page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       document.pageLandscape(page) ? QPageLayout::Landscape
+                                                    : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
 }
 
@@ -51,17 +52,80 @@ void paintRules(QPainter &painter, const PreviewDocument &document, const DrawOp
 // A printer takes size and orientation one by one: it refuses a whole page
 // layout whose margins lie below its own smallest ones, and with the full
 // page in use the margins do not move the drawing.
-void setPrinterPage(QPrinter &printer, const DocumentPage &page)
+void setPrinterPage(QPrinter &printer, const PreviewDocument &document, int page)
 {
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageOrientation(document.pageLandscape(page) ? QPageLayout::Landscape
+                                                            : QPageLayout::Portrait);
 }
+
+void checkHasPages(const PreviewDocument &document)
+{
+    if (document.PagesTotal() == 0)
+        throw Failure(FailureCode::InvalidCall,
+                      QStringLiteral("The document has no pages to write"));
+}
+
+// The PDF writer's output, passed on to a file being replaced in blocks as
+// it comes: a document of thousands of pages is never held whole in
+// memory. A failure to write is kept and thrown again once the writer is
+// done (the writer itself does not look at what its writes answer).
+class ReplacementOutput : public QIODevice
+{
+public:
+    explicit ReplacementOutput(ReplacementFile &file)
+        : m_file(file)
+    {
+        m_block.reserve(BlockSize);
+        open(QIODevice::WriteOnly);
+    }
+
+    // Writes what is left and throws the first failure.
+    void finish()
+    {
+        flush();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_failure)
+            return -1;
+        m_block.append(data, size);
+        if (m_block.size() >= BlockSize)
+            flush();
+        return m_failure ? -1 : size;
+    }
+
+private:
+    static constexpr qsizetype BlockSize = 256 * 1024;
+
+    void flush()
+    {
+        if (m_failure || m_block.isEmpty())
+            return;
+        try {
+            m_file.write(m_block);
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+        m_block.clear();
+    }
+
+    ReplacementFile &m_file;
+    QByteArray m_block;
+    std::exception_ptr m_failure;
+};
 
 } // namespace
 
 void PageRenderer::paintPage(QPainter &painter, const PreviewDocument &document, int page)
 {
-    const DocumentPage &content = document.page(page);
+    // The page's steps are made here, one page at a time.
+    const DocumentPage content = document.page(page);
     const std::vector<QImage> &pictures = document.pictures();
 
     painter.save();
@@ -119,15 +183,15 @@ void PageRenderer::paintPage(QPainter &painter, const PreviewDocument &document,
 QImage PageRenderer::renderPage(const PreviewDocument &document, int page, double zoomPercent,
                                 double dpi)
 {
-    const DocumentPage &content = document.page(page);
+    const QSize size = document.pageSize(page);
     if (!(zoomPercent > 0) || !(dpi > 0))
         throw Failure(FailureCode::InvalidCall,
                       QStringLiteral("A page cannot be shown at %1% and %2 dots per inch")
                           .arg(zoomPercent)
                           .arg(dpi));
     const double scale = dpi / TwipsPerInch * zoomPercent / 100.0;
-    const QSize pixels(std::max(1, static_cast<int>(std::lround(content.size.width() * scale))),
-                       std::max(1, static_cast<int>(std::lround(content.size.height() * scale))));
+    const QSize pixels(std::max(1, static_cast<int>(std::lround(size.width() * scale))),
+                       std::max(1, static_cast<int>(std::lround(size.height() * scale))));
     QImage image(pixels, QImage::Format_RGB32);
     if (image.isNull())
         throw Failure(FailureCode::InvalidCall,
@@ -147,20 +211,18 @@ QImage PageRenderer::renderPage(const PreviewDocument &document, int page, doubl
 void PageRenderer::writePdf(const PreviewDocument &document, QIODevice *device,
                             const QString &title)
 {
-    if (document.PagesTotal() == 0)
-        throw Failure(FailureCode::InvalidCall,
-                      QStringLiteral("The document has no pages to write"));
+    checkHasPages(document);
     QPdfWriter writer(device);
     writer.setResolution(static_cast<int>(TwipsPerInch)); // device units are twips
     writer.setCreator(QStringLiteral("RZT0301"));
     writer.setTitle(title);
-    writer.setPageLayout(layoutOf(document.page(0)));
+    writer.setPageLayout(layoutOf(document, 0));
     QPainter painter;
     if (!painter.begin(&writer))
         throw Failure(FailureCode::FileAccess, QStringLiteral("The PDF could not be started"));
     for (int page = 0; page < document.PagesTotal(); ++page) {
         if (page > 0) {
-            writer.setPageLayout(layoutOf(document.page(page)));
+            writer.setPageLayout(layoutOf(document, page));
             writer.newPage();
         }
         paintPage(painter, document, page);
@@ -174,14 +236,13 @@ void PageRenderer::savePdf(const PreviewDocument &document, const QString &path,
     ReplacementSet own;
     ReplacementSet &set = into ? *into : own;
     ReplacementFile &file = set.add(path); // refuses a target that is not a regular file
-    // Rendered whole first: the file is then written and checked like every
-    // other, and a failure leaves a previous file as it was.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    writePdf(document, &pdf, title);
-    pdf.close();
+    checkHasPages(document);
+    // Written into the temporary file as it is rendered, then checked like
+    // every other: a failure leaves a previous file as it was.
     file.create();
-    file.write(pdf.data());
+    ReplacementOutput pdf(file);
+    writePdf(document, &pdf, title);
+    pdf.finish();
     file.finish();
     if (!into)
         own.commit();
@@ -200,7 +261,7 @@ void PageRenderer::printPages(const PreviewDocument &document, QPrinter &printer
         return;
 
     printer.setFullPage(true);
-    setPrinterPage(printer, document.page(first - 1));
+    setPrinterPage(printer, document, first - 1);
     QPainter painter;
     if (!painter.begin(&printer))
         throw Failure(
@@ -208,7 +269,7 @@ void PageRenderer::printPages(const PreviewDocument &document, QPrinter &printer
             QStringLiteral("The printer \"%1\" cannot be opened").arg(printer.printerName()));
     for (int page = first; page <= last; ++page) {
         if (page > first) {
-            setPrinterPage(printer, document.page(page - 1));
+            setPrinterPage(printer, document, page - 1);
             printer.newPage();
         }
         painter.save();

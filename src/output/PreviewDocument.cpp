@@ -227,13 +227,47 @@ void PreviewDocument::setEndDocumentHandler(std::function<void()> handler)
     m_endDocumentHandler = std::move(handler);
 }
 
-const DocumentPage &PreviewDocument::page(int index) const
+const PreviewDocument::Page &PreviewDocument::pageAt(int index) const
 {
     if (index < 0 || index >= PagesTotal())
         throw Failure(
             FailureCode::SubscriptOutOfRange,
             QStringLiteral("Page %1 of a document of %2 pages").arg(index + 1).arg(PagesTotal()));
     return m_pages[static_cast<size_t>(index)];
+}
+
+DocumentPage PreviewDocument::page(int index) const
+{
+    const Page &kept = pageAt(index);
+    DocumentPage page;
+    page.size = kept.size;
+    page.landscape = kept.landscape;
+    page.ops.reserve(kept.ops.size() + kept.tableRows.rows.size() * 8);
+    m_tables.appendSteps(kept.tableRows, kept.ops, page.ops);
+    return page;
+}
+
+QSize PreviewDocument::pageSize(int index) const
+{
+    return pageAt(index).size;
+}
+
+bool PreviewDocument::pageLandscape(int index) const
+{
+    return pageAt(index).landscape;
+}
+
+PreviewDocument::TableMemory PreviewDocument::tableMemory() const
+{
+    TableMemory memory;
+    memory.bytes = m_tables.sharedBytes();
+    for (const Page &page : m_pages) {
+        memory.rows += static_cast<qint64>(page.tableRows.rows.size());
+        memory.bytes += static_cast<qint64>(
+            page.tableRows.rows.capacity() * sizeof(TableLayout::Row)
+            + page.tableRows.cellFonts.capacity() * sizeof(TableLayout::CellFont));
+    }
+    return memory;
 }
 
 const QFont &PreviewDocument::drawingFont(int index) const
@@ -357,7 +391,7 @@ int PreviewDocument::currentFont()
 
 // --- Pages ------------------------------------------------------------------
 
-DocumentPage &PreviewDocument::writingPage()
+PreviewDocument::Page &PreviewDocument::writingPage()
 {
     return m_pages[static_cast<size_t>(writingPageIndex())];
 }
@@ -374,11 +408,12 @@ int PreviewDocument::pageBottom() const
 
 void PreviewDocument::beginPage()
 {
-    DocumentPage page;
-    // Pages of one report are much alike: room for as many steps as the
-    // page before saves growing the list step by step.
+    Page page;
+    // Pages of one report are much alike: room for as many rows as the
+    // page before saves growing the list row by row, and leaves no room
+    // unused once the page is full.
     if (!m_pages.empty())
-        page.ops.reserve(m_pages.back().ops.size() + 16);
+        page.tableRows.rows.reserve(m_pages.back().tableRows.rows.size());
     page.landscape = PageOrientation == 1;
     page.size = page.landscape ? QSize(PaperHeight, PaperWidth) : QSize(PaperWidth, PaperHeight);
     m_pages.push_back(std::move(page));

@@ -18,9 +18,12 @@
 namespace rzt::output {
 
 // The paged report document: the reports write paragraphs, tables, texts and
-// pictures into it, and it lays them out at once into pages of drawing steps
-// (DocumentPage). Preview, PDF and printer all paint those pages through
-// PageRenderer, so what is seen is what is printed.
+// pictures into it, and it lays them out at once into pages. A page keeps
+// its table rows as compact records and the rest as drawing steps; page()
+// gives the page as drawing steps (DocumentPage), made page by page when
+// it is painted, printed, written or searched. Preview, PDF and printer all
+// paint those pages through PageRenderer, so what is seen is what is
+// printed.
 //
 // Units: positions, widths and margins in twips (1/1440 inch) from the
 // top-left corner of the paper; font sizes in points. The paper is A4.
@@ -153,7 +156,11 @@ public:
 
     // --- The laid-out pages, for the renderer --------------------------------
 
-    const DocumentPage &page(int index) const; // from 0
+    // The page (from 0) with its drawing steps, made anew on each call.
+    DocumentPage page(int index) const;
+    // Its paper size in twips and orientation, without making its steps.
+    QSize pageSize(int index) const;
+    bool pageLandscape(int index) const;
     const std::vector<DocumentFont> &fonts() const { return m_fontBook.fonts(); }
     // The font to draw font number index with: its pixel size is in twips.
     const QFont &drawingFont(int index) const;
@@ -164,12 +171,32 @@ public:
     // The rules of a Rules step as lines.
     std::vector<QLine> rulesOf(const DrawOp &rules) const;
 
+    // What the document's table rows take in memory: how many rows its
+    // pages hold (header rows repeated on a page count on each) and the
+    // bytes of their records, texts and shared descriptions.
+    struct TableMemory
+    {
+        qint64 rows = 0;
+        qint64 bytes = 0;
+    };
+    TableMemory tableMemory() const;
+
 private:
     // It writes a table's rows at the cursor, onto the pages, with the
     // settings and the fonts of the document.
     friend class TableLayout;
 
     enum class State { Empty, Open, Finished };
+
+    // A page as it is kept: its table rows as records, its other content
+    // as drawing steps.
+    struct Page
+    {
+        QSize size; // twips
+        bool landscape = false;
+        std::vector<DrawOp> ops;
+        TableLayout::PageRows tableRows;
+    };
 
     static constexpr int TextFlags = Qt::TextSingleLine | Qt::TextDontClip | Qt::AlignVCenter;
 
@@ -181,7 +208,8 @@ private:
 
     int currentFont();
 
-    DocumentPage &writingPage();
+    Page &writingPage();
+    const Page &pageAt(int index) const;
     int writingPageIndex() const;
     int pageBottom() const;
     void beginPage();
@@ -204,7 +232,7 @@ private:
     } m_unplacedTable;
     bool m_unplacedLandscape = false; // the orientation of the page being written
     QString m_checkedFace;
-    std::vector<DocumentPage> m_pages;
+    std::vector<Page> m_pages;
     int m_overlayPage = -1; // from 0; -1 when no page is reopened
     FontBook m_fontBook;
     TableLayout m_tables {*this};

@@ -30,13 +30,14 @@ int sumOfWidths(const std::vector<TableColumn> &columns)
 
 TableLayout::TableLayout(PreviewDocument &document)
     : m_document(document)
-{
-}
+{ }
 
 void TableLayout::clear()
 {
     m_table = Table();
     m_ruleSets.clear();
+    m_shapes.clear();
+    m_texts.clear();
 }
 
 void TableLayout::addRows(const QString &format, const QString &header, const QString &body,
@@ -176,75 +177,164 @@ std::vector<QLine> TableLayout::rulesOf(const DrawOp &rules) const
     return lines;
 }
 
+quint32 TableLayout::shapeOf(Shape shape)
+{
+    // Rows come table by table, and the header rows of a page between
+    // them: the shape is nearly always one of the last few.
+    const auto same = [&shape](const Shape &other) {
+        return other.left == shape.left && other.height == shape.height
+            && other.padding == shape.padding && other.font == shape.font
+            && other.ruleSet == shape.ruleSet && other.shade == shape.shade
+            && other.columns == shape.columns;
+    };
+    const size_t count = m_shapes.size();
+    for (size_t back = 1; back <= std::min<size_t>(count, 4); ++back)
+        if (same(m_shapes[count - back]))
+            return static_cast<quint32>(count - back);
+
+    m_shapes.push_back(std::move(shape));
+    return static_cast<quint32>(count);
+}
+
 void TableLayout::placeRow(const QStringList &cells, const std::vector<TableColumn> &columns,
                            int left, int font, int rowHeight, std::optional<int> shade,
                            bool ruleTop, bool ruleBottom, bool ruleCells)
 {
-    const int width = sumOfWidths(columns);
     const int top = m_document.CursorY;
     const int bottom = top + rowHeight;
-    if (shade) {
-        DrawOp op;
-        op.kind = DrawOp::Kind::Fill;
-        op.rect = QRect(left, top, width, rowHeight);
-        op.colour = rgbOfColour(*shade);
-        m_document.addOp(std::move(op));
+    const int padding = std::max(0, m_document.LayoutValueA) / 2;
+
+    // The size each cell is drawn in, decided now as the page's place is:
+    // a text too wide for its cell is drawn smaller, in half points, and
+    // what still does not fit is cut at the edges.
+    FontBook &fonts = m_document.m_fontBook;
+    PreviewDocument::Page &page = m_document.writingPage();
+    const quint32 rowIndex = static_cast<quint32>(page.tableRows.rows.size());
+    std::vector<CellFont> &cellFonts = page.tableRows.cellFonts;
+    const size_t cellFontsBefore = cellFonts.size();
+    const qsizetype cellCount = std::min<qsizetype>(cells.size(), qsizetype(columns.size()));
+    try {
+        for (qsizetype c = 0; c < cellCount; ++c) {
+            const QString &text = cells[c];
+            const int boxWidth = columns[size_t(c)].width - 2 * padding;
+            if (text.isEmpty() || boxWidth < 1 || fonts.surelyFits(font, text, boxWidth))
+                continue;
+            const qreal width = fonts.textWidth(font, text);
+            if (width <= boxWidth)
+                continue;
+            const DocumentFont base = fonts.font(font);
+            const double fitting = std::floor(base.points * boxWidth / width * 2) / 2;
+            const int smaller = fonts.fontIndex(
+                base.family, std::max(fitting, base.points * SmallestShrink), base.bold);
+            const bool clip = fonts.textWidth(smaller, text) > boxWidth;
+            cellFonts.push_back(
+                {rowIndex, static_cast<quint16>(c), static_cast<quint16>(smaller), clip});
+        }
+    } catch (...) {
+        cellFonts.resize(cellFontsBefore);
+        throw;
     }
 
-    int x = left;
-    const qsizetype cellCount = cells.size();
-    for (size_t c = 0; c < columns.size(); ++c) {
-        const qsizetype index = static_cast<qsizetype>(c);
-        if (index < cellCount && !cells[index].isEmpty())
-            placeCell(cells[index], QRect(x, top, columns[c].width, rowHeight),
-                      columns[c].alignment, font);
-        x += columns[c].width;
-    }
-
-    const int page = m_document.writingPageIndex();
-    DrawOp rules;
-    rules.kind = DrawOp::Kind::Rules;
-    rules.rect = QRect(left, top, width, rowHeight);
+    Row row;
+    row.top = top;
+    row.stepsBefore = static_cast<quint32>(page.ops.size());
+    const int pageIndex = m_document.writingPageIndex();
     // The rule under the row before already draws this one.
-    if (ruleTop && !(m_table.ruledBottomPage == page && m_table.ruledBottomY == top))
-        rules.flags |= DrawOp::RuleAbove;
+    if (ruleTop && !(m_table.ruledBottomPage == pageIndex && m_table.ruledBottomY == top))
+        row.rules |= DrawOp::RuleAbove;
     if (ruleBottom) {
-        rules.flags |= DrawOp::RuleBelow;
-        m_table.ruledBottomPage = page;
+        row.rules |= DrawOp::RuleBelow;
+        m_table.ruledBottomPage = pageIndex;
         m_table.ruledBottomY = bottom;
     }
-    if (ruleCells)
-        rules.index = ruleSet(left, columns);
-    if (rules.flags != 0 || rules.index >= 0)
-        m_document.addOp(std::move(rules));
+
+    Shape shape;
+    shape.columns = columns;
+    shape.left = left;
+    shape.width = sumOfWidths(columns);
+    shape.height = rowHeight;
+    shape.padding = padding;
+    shape.font = font;
+    shape.ruleSet = ruleCells ? ruleSet(left, columns) : -1;
+    if (shade)
+        shape.shade = rgbOfColour(*shade);
+    row.shape = shapeOf(std::move(shape));
+
+    const RowTexts::Place texts = m_texts.append(cells, qsizetype(columns.size()));
+    row.textBlock = texts.block;
+    row.textOffset = texts.offset;
+    page.tableRows.rows.push_back(row);
 }
 
-void TableLayout::placeCell(const QString &text, const QRect &cell, Qt::Alignment alignment,
-                            int font)
+void TableLayout::appendRowSteps(const Row &row, const CellFont *&cellFont,
+                                 const CellFont *cellFontsEnd, quint32 rowIndex,
+                                 std::vector<DrawOp> &steps) const
 {
-    const int padding = std::max(0, m_document.LayoutValueA) / 2;
-    const QRect box = cell.adjusted(padding, 0, -padding, 0);
-    if (box.width() < 1)
-        return; // a column narrower than its padding shows nothing
-    const int flags = static_cast<int>(alignment) | PreviewDocument::TextFlags;
-    FontBook &fonts = m_document.m_fontBook;
-    if (fonts.surelyFits(font, text, box.width())) {
-        m_document.addText(box, flags, font, text);
-        return;
-    }
-    const qreal width = fonts.textWidth(font, text);
-    if (width <= box.width()) {
-        m_document.addText(box, flags, font, text);
-        return;
+    const Shape &shape = m_shapes[row.shape];
+    if (shape.shade) {
+        DrawOp op;
+        op.kind = DrawOp::Kind::Fill;
+        op.rect = QRect(shape.left, row.top, shape.width, shape.height);
+        op.colour = *shape.shade;
+        steps.push_back(std::move(op));
     }
 
-    // Too wide: a smaller size, in half points, then cut at the edges.
-    const DocumentFont base = fonts.font(font);
-    const double fitting = std::floor(base.points * box.width() / width * 2) / 2;
-    const int smaller
-        = fonts.fontIndex(base.family, std::max(fitting, base.points * SmallestShrink), base.bold);
-    const bool clip = fonts.textWidth(smaller, text) > box.width();
-    m_document.addText(box, flags, smaller, text, clip);
+    RowTexts::Reader texts(m_texts, {row.textBlock, row.textOffset});
+    int x = shape.left;
+    for (size_t c = 0; c < shape.columns.size(); ++c) {
+        const TableColumn &column = shape.columns[c];
+        const QRect box = QRect(x, row.top, column.width, shape.height)
+                              .adjusted(shape.padding, 0, -shape.padding, 0);
+        x += column.width;
+        QString text = texts.next();
+        // A column narrower than its padding shows nothing.
+        if (text.isEmpty() || box.width() < 1)
+            continue;
+        DrawOp op;
+        op.kind = DrawOp::Kind::Text;
+        op.rect = box;
+        op.flags = static_cast<int>(column.alignment) | PreviewDocument::TextFlags;
+        op.font = static_cast<quint16>(shape.font);
+        if (cellFont != cellFontsEnd && cellFont->row == rowIndex && cellFont->column == c) {
+            op.font = cellFont->font;
+            op.clip = cellFont->clip;
+            ++cellFont;
+        }
+        op.text = std::move(text);
+        steps.push_back(std::move(op));
+    }
+
+    if (row.rules != 0 || shape.ruleSet >= 0) {
+        DrawOp rules;
+        rules.kind = DrawOp::Kind::Rules;
+        rules.rect = QRect(shape.left, row.top, shape.width, shape.height);
+        rules.flags = row.rules;
+        rules.index = shape.ruleSet;
+        steps.push_back(std::move(rules));
+    }
+}
+
+void TableLayout::appendSteps(const PageRows &rows, const std::vector<DrawOp> &others,
+                              std::vector<DrawOp> &steps) const
+{
+    const CellFont *cellFont = rows.cellFonts.data();
+    const CellFont *cellFontsEnd = cellFont + rows.cellFonts.size();
+    size_t other = 0;
+    for (size_t i = 0; i < rows.rows.size(); ++i) {
+        const Row &row = rows.rows[i];
+        for (; other < row.stepsBefore && other < others.size(); ++other)
+            steps.push_back(others[other]);
+        appendRowSteps(row, cellFont, cellFontsEnd, static_cast<quint32>(i), steps);
+    }
+    steps.insert(steps.end(), others.begin() + static_cast<std::ptrdiff_t>(other), others.end());
+}
+
+qsizetype TableLayout::sharedBytes() const
+{
+    qsizetype bytes = qsizetype(m_shapes.capacity() * sizeof(Shape));
+    for (const Shape &shape : m_shapes)
+        bytes += qsizetype(shape.columns.capacity() * sizeof(TableColumn));
+    return bytes + m_texts.memoryUse();
 }
 
 void TableLayout::placeRepeatedHeader(int font, int rowHeight)

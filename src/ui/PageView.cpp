@@ -83,7 +83,7 @@ void PageView::draw()
     double zoom = m_zoom;
     if (m_fit != Fit::None) {
         const QSizeF natural
-            = QSizeF(m_document->page(m_page - 1).size) * (ScreenDpi / TwipsPerInch);
+            = QSizeF(m_document->pageSize(m_page - 1)) * (ScreenDpi / TwipsPerInch);
         const int width = viewport()->width() - 2 * FitMargin - ShadowOffset;
         const int height = viewport()->height() - 2 * FitMargin - ShadowOffset;
         if (natural.width() > 0 && width > 0)
@@ -113,7 +113,8 @@ void PageView::draw()
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
         for (size_t i = 0; i < m_marks.size(); ++i) {
             const bool current = static_cast<int>(i) == m_currentMark;
-            const QRectF box(QPointF(m_marks[i].topLeft()) * scale, QSizeF(m_marks[i].size()) * scale);
+            const QRectF box(QPointF(m_marks[i].topLeft()) * scale,
+                             QSizeF(m_marks[i].size()) * scale);
             painter.fillRect(box.adjusted(-1, -1, 1, 1),
                              current ? QColor(255, 150, 0) : QColor(255, 240, 80));
         }

@@ -172,7 +172,8 @@ TEST_F(ChartPageTest, ThePdfAndTheScreenDrawTheChart)
     // would be white paper.
     const QImage shown = PageRenderer::renderPage(charted.document(), 1, 50);
     const DrawOp *chart = nullptr;
-    for (const DrawOp &op : charted.document().page(1).ops)
+    const DocumentPage chartPage = charted.document().page(1);
+    for (const DrawOp &op : chartPage.ops)
         if (op.kind == DrawOp::Kind::Chart)
             chart = &op;
     ASSERT_NE(chart, nullptr);

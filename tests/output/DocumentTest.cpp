@@ -147,12 +147,14 @@ TEST_F(DocumentTest, TableOverThreePagesRepeatsTitleRowWithItsShade)
 
     // Every row once, in order, none of them split across or below the margin.
     QStringList seen;
-    for (int p = 0; p < 3; ++p)
-        for (const DrawOp *op : textOps(doc.page(p))) {
+    for (int p = 0; p < 3; ++p) {
+        const DocumentPage page = doc.page(p);
+        for (const DrawOp *op : textOps(page)) {
             EXPECT_LE(op->rect.bottom() + 1, pageBottom()) << qPrintable(op->text);
             if (op->text.startsWith(QLatin1Char('S')))
                 seen << op->text;
         }
+    }
     ASSERT_EQ(seen.size(), stores);
     for (int i = 0; i < stores; ++i)
         EXPECT_EQ(seen[i], storeLine(i + 1).section(QLatin1Char('|'), 0, 0));
@@ -173,8 +175,9 @@ TEST_F(DocumentTest, ContinueFlagKeepsTheHeaderOfEarlierCalls)
         // when this call continues that table.
         doc.AddTableRows(Format, QString(), storeLine(2), std::nullopt, std::nullopt, continuing);
         ASSERT_EQ(doc.PagesTotal(), 2);
-        EXPECT_EQ(findText(doc.page(1), QStringLiteral("店別")).size(), continuing ? 1u : 0u);
-        const auto row = findText(doc.page(1), QStringLiteral("S002"));
+        const DocumentPage second = doc.page(1);
+        EXPECT_EQ(findText(second, QStringLiteral("店別")).size(), continuing ? 1u : 0u);
+        const auto row = findText(second, QStringLiteral("S002"));
         ASSERT_EQ(row.size(), 1u);
         EXPECT_EQ(row[0]->rect.top(), doc.TopMargin + (continuing ? height : 0));
     }
@@ -281,7 +284,8 @@ TEST_F(DocumentTest, ParagraphThatDoesNotFitStartsANewPage)
     doc.WriteParagraph(QStringLiteral("一\n二\n三"));
     ASSERT_EQ(doc.PagesTotal(), 2);
     EXPECT_TRUE(findText(doc.page(0), QStringLiteral("一")).empty());
-    const auto first = findText(doc.page(1), QStringLiteral("一"));
+    const DocumentPage second = doc.page(1);
+    const auto first = findText(second, QStringLiteral("一"));
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0]->rect.top(), doc.TopMargin);
     EXPECT_EQ(doc.CursorY, doc.TopMargin + 3 * lineHeight);
@@ -305,7 +309,8 @@ TEST_F(DocumentTest, ParagraphsWrapBetweenTheMargins)
     for (const QString &text : {latin, cjk}) {
         doc.BeginDocument();
         doc.WriteParagraph(text);
-        const auto lines = textOps(doc.page(0));
+        const DocumentPage page = doc.page(0);
+        const auto lines = textOps(page);
         ASSERT_GT(lines.size(), 1u);
         QStringList pieces;
         for (const DrawOp *line : lines) {
@@ -418,11 +423,12 @@ TEST_F(DocumentTest, OverlayDrawsOnAFinishedPage)
     doc.PlacePicture(picture);
     doc.OverlayDone();
 
-    const auto written = findText(doc.page(0), QStringLiteral("客戶"));
+    const DocumentPage first = doc.page(0);
+    const auto written = findText(first, QStringLiteral("客戶"));
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0]->rect.top(), 400);
     EXPECT_TRUE(written[0]->flags & Qt::AlignHCenter);
-    const auto pictures = opsOfKind(doc.page(0), DrawOp::Kind::Picture);
+    const auto pictures = opsOfKind(first, DrawOp::Kind::Picture);
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(pictures[0]->rect, QRect(800, 500, 960, 600));
     EXPECT_TRUE(doc.page(1).ops.empty());
@@ -568,4 +574,58 @@ TEST(UnlaidDocumentTest, RefusesWhatTheLaidOutDocumentRefusesAndKeepsNothing)
     EXPECT_TRUE(unlaid.fonts().empty());
     EXPECT_TRUE(unlaid.pictures().empty());
     EXPECT_TRUE(unlaid.ruleSets().empty());
+}
+
+// A long invoice list costs the document a few dozen bytes a line besides
+// its characters: no step or string object per cell is kept.
+TEST_F(DocumentTest, TableLinesAreKeptCompactly)
+{
+    const QString format
+        = QStringLiteral("^1100|^1700|>950|>780|>950|>1|>900|>950|>1700|>950|^600|^1000;");
+    const QString titles = QStringLiteral("發票號碼|日期|銷售額|稅額|總計|房號|統一編號|結帳別|"
+                                          "信用卡號|經手人|狀態|分店別;");
+    doc.LeftMargin = 0;
+    doc.RightMargin = 0;
+    doc.FontFace = QStringLiteral("細明體");
+    doc.AddTableRows(format, QString(), titles, std::nullopt, std::nullopt, true);
+    constexpr int Lines = 20000;
+    for (int i = 0; i < Lines; ++i)
+        doc.AddTableRows(format, titles,
+                         QStringLiteral("BA%1|2024/03/%2 08:%3|%4|%5|%6||%7|%8|%9|A001|N|S%10;")
+                             .arg(10000000 + i)
+                             .arg(1 + i % 31, 2, 10, QLatin1Char('0'))
+                             .arg(i % 60, 2, 10, QLatin1Char('0'))
+                             .arg(35 + i % 2400)
+                             .arg(2 + i % 120)
+                             .arg(37 + i % 2520)
+                             .arg(i % 20 == 0 ? QStringLiteral("12345678") : QString())
+                             .arg(i % 4 == 0 ? QStringLiteral("信用卡") : QStringLiteral("現金"))
+                             .arg(i % 4 == 0 ? QStringLiteral("4123456789012345") : QString())
+                             .arg(1 + i / 500),
+                         std::nullopt, std::nullopt, true);
+    doc.FinishDocument();
+
+    const PreviewDocument::TableMemory memory = doc.tableMemory();
+    // Every line once, the title row on each page besides.
+    EXPECT_EQ(memory.rows, Lines + doc.PagesTotal());
+    RecordProperty("bytesPerLine", int(memory.bytes / memory.rows));
+    EXPECT_LE(memory.bytes / memory.rows, 200) << memory.bytes << " bytes";
+    // What is kept still draws every line.
+    const DocumentPage last = doc.page(doc.PagesTotal() - 1);
+    EXPECT_FALSE(findText(last, QStringLiteral("BA%1").arg(10000000 + Lines - 1)).empty());
+}
+
+// The rows keep their texts compactly, one byte a character where they can:
+// every text draws exactly as given, a row longer than a block of the
+// store among them.
+TEST_F(DocumentTest, CellTextsDrawExactlyAsGiven)
+{
+    const QStringList cells
+        = {QStringLiteral("café"), QStringLiteral("😀a\u00FF"), QString(40000, QChar(0x5B57)),
+           QStringLiteral("x"), QString(300, QLatin1Char('9'))};
+    doc.AddTableRows(QStringLiteral("<2000|<2000|<2000;"), QString(),
+                     cells[0] + u'|' + cells[1] + u'|' + cells[2] + u';' + cells[3]
+                         + QStringLiteral("||") + cells[4] + u';');
+    const QStringList drawn = texts(doc.page(0));
+    EXPECT_EQ(drawn, cells);
 }

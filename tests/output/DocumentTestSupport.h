@@ -9,7 +9,9 @@
 
 namespace rzt::output::test {
 
-// The text steps of a page, in the order they are drawn.
+// The text steps of a page, in the order they are drawn. The steps found
+// point into page, which must outlive them (PreviewDocument::page makes a
+// page anew on each call).
 std::vector<const DrawOp *> textOps(const DocumentPage &page);
 QStringList texts(const DocumentPage &page);
 // The text steps that draw exactly text.

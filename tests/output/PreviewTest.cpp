@@ -238,12 +238,13 @@ TEST_F(PreviewTest, SecondPreviewStampsTitleAndPageNumberOnly)
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE(page);
         // No customer name, print time, program id or logo.
-        EXPECT_EQ(texts(doc.page(page)), expected[page]);
-        EXPECT_TRUE(opsOfKind(doc.page(page), DrawOp::Kind::Picture).empty());
-        const auto title = findText(doc.page(page), QStringLiteral("收銀機發票明細表"));
+        const DocumentPage content = doc.page(page);
+        EXPECT_EQ(texts(content), expected[page]);
+        EXPECT_TRUE(opsOfKind(content, DrawOp::Kind::Picture).empty());
+        const auto title = findText(content, QStringLiteral("收銀機發票明細表"));
         ASSERT_EQ(title.size(), 1u);
         EXPECT_LE(title[0]->rect.bottom(), 500) << "above the list's rows";
-        const auto number = findText(doc.page(page), expected[page].back());
+        const auto number = findText(content, expected[page].back());
         ASSERT_EQ(number.size(), 1u);
         EXPECT_GE(number[0]->rect.top(), doc.PageHeightTwips() - doc.BottomMargin);
         EXPECT_TRUE(number[0]->flags & Qt::AlignRight);
