@@ -219,8 +219,9 @@ unsigned seedOf()
 
 // A random store set: mostly healthy and empty stores, some locked for up
 // to 1.2 s (well within the 9 s a locked file is waited for), missing and
-// hostile ones, and now and then a store whose statement or line fails.
-std::vector<Store> randomStores(std::mt19937 &random, bool sqlite)
+// hostile ones (one of the first three always missing), and with faults now
+// and then a store whose statement or line fails.
+std::vector<Store> randomStores(std::mt19937 &random, bool sqlite, bool faults)
 {
     const int count = 5 + int(random() % 8);
     std::vector<Store> stores;
@@ -228,6 +229,7 @@ std::vector<Store> randomStores(std::mt19937 &random, bool sqlite)
     for (int i = 0; i < count; ++i)
         companies[size_t(i)] = i + 1;
     std::shuffle(companies.begin(), companies.end(), random);
+    const int missing = int(random() % 3);
     for (int i = 0; i < count; ++i) {
         Store store;
         store.id = QStringLiteral("S%1").arg(i + 1, 2, 10, QLatin1Char('0'));
@@ -249,6 +251,10 @@ std::vector<Store> randomStores(std::mt19937 &random, bool sqlite)
             store.kind = Kind::NoColumn;
         else
             store.kind = Kind::NullAmount;
+        if (!faults && store.kind > Kind::Hostile)
+            store.kind = Kind::Healthy;
+        if (i == missing)
+            store.kind = Kind::Missing;
         if (store.kind == Kind::Hostile)
             store.company = QStringLiteral("C%1..x").arg(companies[size_t(i)]);
         store.lockMs = 300 + int(random() % 900);
@@ -304,7 +310,9 @@ TEST(StoreReadOrderTest, SideBySideRunsGiveWhatOneAfterAnotherGives)
     ASSERT_TRUE(suite.create());
     const StoreFixture fixture(suite);
     for (int round = 0; round < 3; ++round) {
-        const std::vector<Store> stores = randomStores(random, true);
+        // The first round without statement faults, so that every store
+        // is handed over.
+        const std::vector<Store> stores = randomStores(random, true, round > 0);
         SCOPED_TRACE(describe(stores).toStdString());
         QStringList table;
         for (const Store &store : stores) {
@@ -327,7 +335,7 @@ TEST(StoreReadOrderTest, SideBySideRunsOnThePostgresServer)
     BatchSuite suite;
     ASSERT_TRUE(suite.create());
     const StoreFixture fixture(suite);
-    std::vector<Store> stores = randomStores(random, false);
+    std::vector<Store> stores = randomStores(random, false, true);
     // Each store's database is a schema of the server, named after its
     // company number; a missing one is a schema that is not there, whose
     // statement fails.
