@@ -212,7 +212,7 @@ bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QStri
         QStringList fieldNames;
         for (const char *name : names)
             fieldNames << QLatin1String(name);
-        auto statement = [&](const db::Connection &cnn) {
+        auto statement = [&pvDateB, &pvDateE](const db::Connection &cnn) {
             return QStringLiteral(
                        "SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID")
                 + QStringLiteral(" From INVOICE ") + QStringLiteral("where opdate >= ")
