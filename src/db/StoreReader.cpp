@@ -26,6 +26,10 @@ constexpr int kMostConnections = 64;
 // The longest the run's thread waits for a store before its user interface
 // hears of it again.
 constexpr std::chrono::milliseconds kWaitSlice(50);
+// What is read ahead of the store handed over: at most this many stores,
+// and no further store is started while the stores read hold this many rows.
+constexpr size_t kMostStoresAhead = 256;
+constexpr size_t kMostRowsAhead = 30000;
 // How long a stopped worker lets an opening server connection finish.
 constexpr std::chrono::milliseconds kOpeningGrace(2000);
 
@@ -66,6 +70,7 @@ struct StoreReader::Shared
     std::condition_variable work; // a store is queued, or the workers end
     std::deque<std::shared_ptr<Slot>> queue;
     bool ending = false;
+    int completed = 0; // stores done so far
     std::atomic<bool> stop {false};
     std::chrono::steady_clock::time_point stopped;
 };
@@ -200,12 +205,29 @@ StoreRows StoreReader::oneAfterAnother(UserInterface &ui, RunProgress &progress)
     return read;
 }
 
-// Looks the stores up and hands them to the workers until as many as there
-// are connections are open, being read or waiting to be handed over.
+// Looks the stores up and hands them to the workers while fewer than there
+// are connections are still opened or read, and what was read ahead is
+// within bounds. A store that keeps its worker waiting does not keep the
+// others from the stores after it, so that stores far apart in the list
+// wait side by side too.
 void StoreReader::fill()
 {
     GlobalSettings &g = globals();
-    while (m_started < m_stores.size() && m_window.size() < size_t(m_connections)) {
+    auto roomAhead = [&] {
+        if (m_started >= m_stores.size() || m_window.size() >= kMostStoresAhead)
+            return false;
+        size_t inFlight = 0;
+        size_t rowsHeld = 0;
+        const std::lock_guard<std::mutex> lock(m_shared->lock);
+        for (const std::shared_ptr<Slot> &ahead : m_window) {
+            if (ahead->done)
+                rowsHeld += ahead->rows.size();
+            else
+                ++inFlight;
+        }
+        return inFlight < size_t(m_connections) && rowsHeld < kMostRowsAhead;
+    };
+    while (roomAhead()) {
         const Store &store = m_stores[m_started++];
         auto slot = std::make_shared<Slot>();
         slot->id = store.id;
@@ -297,6 +319,7 @@ void StoreReader::read(Shared &shared, Slot &slot)
     slot.openLogs = capture.take();
     const std::lock_guard<std::mutex> lock(shared.lock);
     slot.done = true;
+    ++shared.completed;
     shared.changed.notify_all();
 }
 
@@ -313,10 +336,11 @@ StoreRows StoreReader::sideBySide(UserInterface &ui, RunProgress &progress)
     const std::shared_ptr<Slot> slot = m_window.front();
 
     // Waited for in slices, the user interface told which stores are done
-    // and which are awaited between them.
-    std::unique_lock<std::mutex> lock(m_shared->lock);
+    // and which are awaited between them; as workers finish, further stores
+    // start.
     progress.storesDone = int(m_next);
     for (;;) {
+        std::unique_lock<std::mutex> lock(m_shared->lock);
         const bool done = slot->done;
         progress.connecting = slot->connecting && !done;
         progress.waited = slot->waited;
@@ -327,12 +351,15 @@ StoreRows StoreReader::sideBySide(UserInterface &ui, RunProgress &progress)
         }
         lock.unlock();
         keepGoing(ui, progress);
-        lock.lock();
         if (done)
             break;
-        m_shared->changed.wait_for(lock, kWaitSlice, [&] { return slot->done; });
+        lock.lock();
+        const int completed = m_shared->completed;
+        m_shared->changed.wait_for(lock, kWaitSlice,
+                                   [&] { return m_shared->completed != completed; });
+        lock.unlock();
+        fill();
     }
-    lock.unlock();
     m_window.erase(m_window.begin());
     // The next store goes to a worker before this one's rows are used.
     fill();

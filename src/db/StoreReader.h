@@ -36,9 +36,10 @@ struct StoreRows
 //
 // With one connection, next() is ConnetStoreDB and the statement on
 // gStoreCnn, on the calling thread, as a report did it store by store. With
-// more, up to that many stores ahead of the one handed over are opened and
-// read side by side on worker threads, so that stores that keep a run
-// waiting (a locked file, a silent server) wait together: the calling
+// more, up to that many stores are opened and read at once on worker
+// threads, ahead of the one handed over (while what they read and hold
+// stays within bounds), so that stores that keep a run waiting (a locked
+// file, a silent server) wait together, however far apart: the calling
 // thread looks each store up in the head office itself (findStoreDB), a
 // worker opens it, runs the statement and reads its rows whole, and closes
 // it again on its own thread. Whatever a store wrote to the logs meanwhile
