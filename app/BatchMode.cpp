@@ -151,6 +151,8 @@ public:
         QString where = m_step;
         if (m_waited > 0)
             where += QStringLiteral(" waited %1 s").arg(m_waited);
+        if (!m_stores.isEmpty())
+            where += (where.isEmpty() ? QString() : QStringLiteral(", ")) + m_stores;
         if (!where.isEmpty())
             where += QStringLiteral(", ");
         QString counts = QStringLiteral("%1 rows").arg(rows);
@@ -175,6 +177,19 @@ public:
     {
         m_waited = seconds;
         m_clock.invalidate(); // drawn at once
+        reportProgress(m_rows, m_pages);
+    }
+    // Stores read side by side: "12/200 stores done, waiting for S13 S17".
+    void reportStores(int done, int of, const QStringList &awaited) override
+    {
+        constexpr int kNamed = 4;
+        m_stores = of > 0 ? QStringLiteral("%1/%2 stores done").arg(done).arg(of)
+                          : QStringLiteral("%1 stores done").arg(done);
+        if (!awaited.isEmpty()) {
+            m_stores += QStringLiteral(", waiting for ") + awaited.mid(0, kNamed).join(u' ');
+            if (awaited.size() > kNamed)
+                m_stores += QStringLiteral(" and %1 more").arg(awaited.size() - kNamed);
+        }
         reportProgress(m_rows, m_pages);
     }
     void clearProgress()
@@ -205,6 +220,7 @@ private:
     QString m_report;
     QString m_step; // the store (and day) a report is at
     int m_waited = 0; // seconds its connection has not answered
+    QString m_stores; // stores done and awaited, when read side by side
     int m_rows = 0;
     int m_pages = 0;
     QElapsedTimer m_clock;

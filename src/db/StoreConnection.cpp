@@ -43,18 +43,15 @@ bool isPlainCompanyNumber(const QString &companyNumber)
     return companyNumber.size() <= kMaxCompanyNumberLength && plain.match(companyNumber).hasMatch();
 }
 
-bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &companyNumber)
+StoreDatabase findStoreDB(const QString &storeId, const QString &companyNumber)
 {
     GlobalSettings &g = globals();
-    bool opened = false;
+    StoreDatabase store;
     db::Recordset rs;
     const bool completed = trap(
         QStringLiteral("fdRZT_ConnetStoreDB"), LogErrMsg,
         [&] {
             g.gSQL.clear();
-            if (g.gStoreCnn && g.gStoreCnn->isOpen())
-                g.gStoreCnn->close();
-
             db::Connection &headOffice = headOfficeConnection(g);
             QString compNo = companyNumber;
             if (compNo.isEmpty()) {
@@ -63,7 +60,7 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
                 rs = headOffice.execute(g.gSQL);
                 if (rs.eof()) {
                     WriteLog(g.gSQL);
-                    errorText = QStringLiteral("該分店未建檔");
+                    store.errorText = QStringLiteral("該分店未建檔");
                     return;
                 }
                 compNo = rs.text(QStringLiteral("compno"));
@@ -73,7 +70,7 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
             // that would change the string or the path makes the store
             // unreachable, never a connection to somewhere else.
             if (!isPlainCompanyNumber(compNo)) {
-                errorText = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
+                store.errorText = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
                 return;
             }
 
@@ -88,7 +85,7 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
                 rs = headOffice.execute(g.gSQL);
                 if (rs.eof()) {
                     WriteLog(g.gSQL);
-                    errorText = QStringLiteral("未定義分店系統別");
+                    store.errorText = QStringLiteral("未定義分店系統別");
                     return;
                 }
                 connectionString = rs.text(QStringLiteral("ADOCntStr"));
@@ -100,23 +97,46 @@ bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &co
                 connectionString.replace(QStringLiteral("[DBNAME]"), compNo);
                 rs.close();
             }
-
-            // The program only reads store databases, and never creates one.
-            if (ConnectADO(connectionString, g.gStoreCnn, 0, db::Access::ReadOnly,
-                           storeOpenTimeout())) {
-                errorText.clear();
-                opened = true;
-            } else {
-                errorText = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
-            }
+            store.storeId = storeId;
+            store.connectionString = connectionString;
+            store.openTimeout = storeOpenTimeout();
+            store.found = true;
         },
         [&] { rs.close(); });
     // A store that could not be tried is told as one whose database did not
-    // open, never with the text its caller held from the store before it.
-    // (A lost head-office session is no store's fault: it ends the run.)
-    if (!completed)
-        errorText = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
-    return opened;
+    // open. (A lost head-office session is no store's fault: it ends the run.)
+    if (!completed) {
+        store = StoreDatabase();
+        store.errorText = QStringLiteral("連接") + storeId + QStringLiteral("資料庫失敗");
+    }
+    return store;
+}
+
+bool openStoreDB(const StoreDatabase &store, std::shared_ptr<db::Connection> &connection,
+                 QString &errorText)
+{
+    // The program only reads store databases, and never creates one.
+    if (ConnectADO(store.connectionString, connection, 0, db::Access::ReadOnly,
+                   store.openTimeout)) {
+        errorText.clear();
+        return true;
+    }
+    errorText = QStringLiteral("連接") + store.storeId + QStringLiteral("資料庫失敗");
+    return false;
+}
+
+bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &companyNumber)
+{
+    GlobalSettings &g = globals();
+    g.gSQL.clear();
+    if (g.gStoreCnn && g.gStoreCnn->isOpen())
+        g.gStoreCnn->close();
+    const StoreDatabase store = findStoreDB(storeId, companyNumber);
+    if (!store.found) {
+        errorText = store.errorText;
+        return false;
+    }
+    return openStoreDB(store, g.gStoreCnn, errorText);
 }
 
 } // namespace rzt

@@ -2,6 +2,12 @@
 
 #include <QString>
 
+#include <memory>
+
+namespace rzt::db {
+class Connection;
+}
+
 namespace rzt {
 
 // Opens gStoreCnn on the database of store storeId, closing the previous
@@ -22,6 +28,24 @@ namespace rzt {
 // A company number that is not plain (isPlainCompanyNumber) makes the store
 // unreachable: "連接<store>資料庫失敗", and nothing is opened.
 bool ConnetStoreDB(const QString &storeId, QString &errorText, const QString &companyNumber = {});
+
+// ConnetStoreDB in its two halves, for runs that open store databases on
+// worker threads: findStoreDB reads the head office (on its thread, with
+// the same statements, gSQL and log lines), openStoreDB opens what it
+// found, on any thread.
+struct StoreDatabase
+{
+    bool found = false; // when not, errorText says why
+    QString errorText;
+    QString storeId;
+    QString connectionString; // with its password: never shown
+    int openTimeout = 0; // seconds a store server may take to answer
+};
+StoreDatabase findStoreDB(const QString &storeId, const QString &companyNumber = {});
+// Opens store into connection as ConnetStoreDB does (ConnectADO, read-only,
+// its retries and logs); errorText "" or "連接<store>資料庫失敗".
+bool openStoreDB(const StoreDatabase &store, std::shared_ptr<db::Connection> &connection,
+                 QString &errorText);
 
 inline constexpr qsizetype kMaxCompanyNumberLength = 64;
 

@@ -7,6 +7,7 @@
 #include "db/Dialect.h"
 #include "db/HeadOffice.h"
 #include "db/StoreConnection.h"
+#include "db/StoreReader.h"
 #include "output/PreviewDocument.h"
 #include "output/PreviewPresenter.h"
 #include "output/ReportPreview.h"
@@ -206,50 +207,30 @@ bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QStri
 
         int rows = 0;
         const Grid &stores = criteria.fgStore;
-        // Each position in turn tells the window where the run is, which
-        // stops there when its user pressed 取消.
-        RunProgress progress;
-        progress.steps = stores.rowCount();
-        for (int position = 0; position < stores.rowCount(); ++position) {
-            const bool headOffice = position == 0;
-            const QString code = headOffice ? kHeadOffice : stores.text(position, 0);
-            const QString codeCell = tableCell(code, doc.TableSeparators);
-            progress.store = code;
-            progress.step = position + 1;
-            if (!headOffice) {
-                progress.connecting = true;
-                keepGoing(session.ui(), progress);
-                if (!ConnetStoreDB(code, g.gMsg)) {
-                    WriteLog(g.gMsg);
-                    RunJournal::noteStoreLeftOut(code, g.gMsg);
-                    continue;
-                }
-            }
-            if (headOffice && !criteria.chkInvDetailWithRZT)
-                continue;
-
-            progress.connecting = false;
-            keepGoing(session.ui(), progress);
-            db::Connection &cnn = headOffice ? session.headOffice() : *g.gStoreCnn;
-            g.gSQL = QStringLiteral(
-                         "SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID")
+        const std::array<const char *, FieldCount> names
+            = {"Invno", "Filedate", "Invamt", "Bno", "Remark", "Userid", "Delmark"};
+        QStringList fieldNames;
+        for (const char *name : names)
+            fieldNames << QLatin1String(name);
+        auto statement = [&pvDateB, &pvDateE](const db::Connection &cnn) {
+            return QStringLiteral(
+                       "SELECT Invno, Filedate, Invamt, Bno, Remark, Userid, Delmark , POSID")
                 + QStringLiteral(" From INVOICE ") + QStringLiteral("where opdate >= ")
                 + QuotDate(pvDateB, cnn) + QStringLiteral(" and opdate <= ")
                 + QuotDate(pvDateE, cnn) + QStringLiteral(" ORDER BY POSID , InvDate, InvNo");
-            db::Recordset rs = cnn.execute(g.gSQL);
-            if (rs.eof()) {
+        };
+        // The invoices of one database, in print order; a code line in the
+        // activity log when there are none.
+        auto addInvoices = [&](const QString &code, const std::vector<QStringList> &invoices) {
+            if (invoices.empty()) {
                 WriteLog(code + QStringLiteral("沒有資料:") + pvDateB + u'-' + pvDateE);
-                continue;
+                return;
             }
-            std::array<int, FieldCount> column {};
-            const std::array<const char *, FieldCount> names
-                = {"Invno", "Filedate", "Invamt", "Bno", "Remark", "Userid", "Delmark"};
-            for (int i = 0; i < FieldCount; ++i)
-                column[size_t(i)] = rs.fieldIndex(QLatin1String(names[size_t(i)]));
+            const QString codeCell = tableCell(code, doc.TableSeparators);
             std::array<QString, FieldCount> fields;
-            for (; !rs.eof(); rs.moveNext()) {
+            for (const QStringList &invoice : invoices) {
                 for (int i = 0; i < FieldCount; ++i)
-                    fields[size_t(i)] = tableCell(rs.text(column[size_t(i)]), doc.TableSeparators);
+                    fields[size_t(i)] = tableCell(invoice[i], doc.TableSeparators);
                 const QString line = invoiceLine(fields, codeCell);
                 doc.AddTableRows(kFormat, kTitles, line, std::nullopt, std::nullopt, true);
                 frm.AddFGLine(line);
@@ -258,7 +239,54 @@ bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QStri
                 row.pages = doc.PagesTotal();
                 keepGoing(session.ui(), row);
             }
+        };
+
+        // Each position in turn tells the window where the run is, which
+        // stops there when its user pressed 取消.
+        RunProgress progress;
+        progress.steps = stores.rowCount();
+        progress.step = 1;
+        progress.store = kHeadOffice;
+        if (criteria.chkInvDetailWithRZT) {
+            keepGoing(session.ui(), progress);
+            db::Connection &cnn = session.headOffice();
+            g.gSQL = statement(cnn);
+            std::vector<QStringList> invoices;
+            db::Recordset rs = cnn.execute(g.gSQL);
+            if (!rs.eof()) {
+                std::array<int, FieldCount> column {};
+                for (int i = 0; i < FieldCount; ++i)
+                    column[size_t(i)] = rs.fieldIndex(fieldNames[i]);
+                for (; !rs.eof(); rs.moveNext()) {
+                    QStringList invoice;
+                    for (int i = 0; i < FieldCount; ++i)
+                        invoice << rs.text(column[size_t(i)]);
+                    invoices.push_back(std::move(invoice));
+                }
+            }
             rs.close();
+            addInvoices(kHeadOffice, invoices);
+        }
+
+        // The stores' own databases, read side by side and handed over in
+        // the list's order.
+        std::vector<db::StoreReader::Store> storeList;
+        for (int position = 1; position < stores.rowCount(); ++position)
+            storeList.push_back({stores.text(position, 0), QString()});
+        db::StoreReader reader(storeList, statement, fieldNames,
+                               db::StoreReader::configuredConnections());
+        for (int position = 1; position < stores.rowCount(); ++position) {
+            const QString code = stores.text(position, 0);
+            progress.step = position + 1;
+            db::StoreRows read = reader.next(session.ui(), progress);
+            if (!read.opened) {
+                g.gMsg = read.errorText;
+                WriteLog(g.gMsg);
+                RunJournal::noteStoreLeftOut(code, g.gMsg);
+                continue;
+            }
+            g.gMsg.clear();
+            addInvoices(code, read.rows);
         }
 
         doc.FinishDocument();

@@ -4,7 +4,7 @@
 
 #include "db/Connection.h"
 #include "db/Dialect.h"
-#include "db/StoreConnection.h"
+#include "db/StoreReader.h"
 #include "output/PreviewDocument.h"
 #include "reports/Reports.h"
 #include "reports/Session.h"
@@ -57,40 +57,42 @@ RunOutcome printMvpTickets(Session &session, ReportCriteria &criteria)
             QStringLiteral("OPDate"), QStringLiteral("OrderTime"), QStringLiteral("refCheckNo"),
             QStringLiteral("Remark"), QStringLiteral("ItemCode"),  QStringLiteral("Price"),
         };
-        GlobalSettings &g = session.settings();
-        // Each store in turn tells the window where the run is, which stops
-        // there when its user pressed 取消.
+        // The stores' own databases, read side by side and handed over in
+        // company-number order. Each store in turn tells the window where
+        // the run is, which stops there when its user pressed 取消.
+        std::vector<db::StoreReader::Store> storeList;
+        for (const auto &[store, company] : stores)
+            storeList.push_back({store, company});
+        const QString dateB = run.dateB();
+        const QString dateE = run.dateE();
+        db::StoreReader reader(
+            storeList,
+            [dateB, dateE](const db::Connection &cnn) {
+                return QStringLiteral("Select * From OrderI ") + QStringLiteral(" where opdate >= ")
+                    + QuotDate(dateB, cnn) + QStringLiteral("   And opdate <= ")
+                    + QuotDate(dateE, cnn) + QStringLiteral("   And ItemCode = '離線核銷' ")
+                    + QStringLiteral(" Order By opdate, ordertime  ");
+            },
+            fields, db::StoreReader::configuredConnections());
         RunProgress progress;
         progress.steps = int(stores.size());
         progress.step = 0;
+        const QString &separators = run.document().TableSeparators;
         for (const auto &[store, company] : stores) {
-            QString reason;
-            progress.store = store;
             ++progress.step;
-            progress.connecting = true;
-            keepGoing(session.ui(), progress);
+            db::StoreRows read = reader.next(session.ui(), progress);
             // A store whose database cannot be opened is left out; the run
             // names it at its end.
-            if (!ConnetStoreDB(store, reason, company)) {
-                RunJournal::noteStoreLeftOut(store, reason);
+            if (!read.opened) {
+                RunJournal::noteStoreLeftOut(store, read.errorText);
                 continue;
             }
-            progress.connecting = false;
-            keepGoing(session.ui(), progress);
-            db::Connection &cnn = *g.gStoreCnn;
-            g.gSQL = QStringLiteral("Select * From OrderI ") + QStringLiteral(" where opdate >= ")
-                + QuotDate(run.dateB(), cnn) + QStringLiteral("   And opdate <= ")
-                + QuotDate(run.dateE(), cnn) + QStringLiteral("   And ItemCode = '離線核銷' ")
-                + QStringLiteral(" Order By opdate, ordertime  ");
-            db::Recordset items = cnn.execute(g.gSQL);
-            const QString &separators = run.document().TableSeparators;
-            for (; !items.eof(); items.moveNext()) {
+            for (const QStringList &item : read.rows) {
                 QString line = tableCell(store, separators);
-                for (const QString &field : fields)
-                    line += u'|' + tableCell(items.text(field), separators);
+                for (const QString &text : item)
+                    line += u'|' + tableCell(text, separators);
                 run.addRow(line + u';');
             }
-            items.close();
         }
         run.finish();
     });

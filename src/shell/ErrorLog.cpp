@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -202,20 +203,66 @@ MessageAnswer AskErrMsg(const QString &label, const Failure &failure)
 
 void LogErrMsg(const QString &label, const Failure &failure)
 {
+    if (LogCapture *capture = LogCapture::current())
+        return capture->hold({LogCapture::Entry::Error, label, failure});
     skip([&] { RunJournal::noteFailure(label, failure); });
     LogHandledErrMsg(label, failure);
 }
 
 void LogHandledErrMsg(const QString &label, const Failure &failure)
 {
+    if (LogCapture *capture = LogCapture::current())
+        return capture->hold({LogCapture::Entry::HandledError, label, failure});
     skip([&] { appendToFile(globals().gErrFile, formatErrorEntry(now(), label, failure)); });
 }
 
 void WriteLog(const QString &text)
 {
+    if (LogCapture *capture = LogCapture::current())
+        return capture->hold({LogCapture::Entry::Activity, text, Failure(0, QString())});
     // An activity line that cannot be written loses no figure of a report.
     trap(QStringLiteral("WriteLog"), LogHandledErrMsg,
          [&] { appendToFile(globals().gLogFile, formatLogLine(now(), text)); });
+}
+
+namespace {
+thread_local LogCapture *threadCapture = nullptr;
+} // namespace
+
+LogCapture::LogCapture()
+    : m_outer(std::exchange(threadCapture, this))
+{ }
+
+LogCapture::~LogCapture()
+{
+    threadCapture = m_outer;
+}
+
+LogCapture *LogCapture::current()
+{
+    return threadCapture;
+}
+
+QList<LogCapture::Entry> LogCapture::take()
+{
+    return std::exchange(m_entries, {});
+}
+
+void LogCapture::replay(const QList<Entry> &entries)
+{
+    for (const Entry &entry : entries) {
+        switch (entry.kind) {
+        case Entry::Activity:
+            WriteLog(entry.text);
+            break;
+        case Entry::Error:
+            LogErrMsg(entry.text, entry.failure);
+            break;
+        case Entry::HandledError:
+            LogHandledErrMsg(entry.text, entry.failure);
+            break;
+        }
+    }
 }
 
 void setLogClock(std::function<QDateTime()> clock)

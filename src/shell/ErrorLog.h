@@ -4,6 +4,7 @@
 #include "shell/UserInterface.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -29,6 +30,42 @@ void LogErrMsg(const QString &label, const Failure &failure);
 void LogHandledErrMsg(const QString &label, const Failure &failure);
 // Appends one line to the activity log.
 void WriteLog(const QString &text);
+
+// Holds what the log writers above (but ShowErrMsg and AskErrMsg, which
+// talk to the user) are given on this thread while it lives, instead of
+// writing it; replay() writes it later, in the same order and through the
+// same writers, so that work done ahead (a store database opened on a
+// worker thread) logs at the point where the one-at-a-time run would.
+// Captures nest: the inner one holds.
+class LogCapture
+{
+public:
+    struct Entry
+    {
+        enum Kind { Activity, Error, HandledError };
+        Kind kind = Activity;
+        QString text; // the activity line, or the error's label
+        Failure failure {0, QString()};
+    };
+
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    // What was held so far; the capture goes on empty.
+    QList<Entry> take();
+    // Writes entries through WriteLog, LogErrMsg and LogHandledErrMsg.
+    static void replay(const QList<Entry> &entries);
+
+    // The capture of this thread; nullptr when none.
+    static LogCapture *current();
+    void hold(Entry entry) { m_entries.append(std::move(entry)); }
+
+private:
+    QList<Entry> m_entries;
+    LogCapture *m_outer;
+};
 
 // text as it goes into a log line: CR, LF and tab become \r, \n and \t,
 // the other control characters (C0, DEL, C1) \xNN, the Unicode line and

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 #include <cstdio>
 #include <unistd.h>
@@ -14,6 +15,8 @@ namespace rzt {
 
 namespace {
 UserInterface *installed = nullptr;
+// A worker thread's own interface, while it has one.
+thread_local UserInterface *threadInterface = nullptr;
 } // namespace
 
 UserInterface::~UserInterface() = default;
@@ -36,6 +39,8 @@ bool UserInterface::progress(const RunProgress &progress)
         reportStep(progress.where());
     if (progress.waited >= 0)
         reportWaiting(progress.waited);
+    if (progress.storesDone >= 0)
+        reportStores(progress.storesDone, progress.steps, progress.awaited);
     if (progress.rows >= 0)
         reportProgress(progress.rows, progress.pages);
     return true;
@@ -109,12 +114,23 @@ bool ConsoleUserInterface::messageDialog(const QString &text, const QString &tit
 UserInterface &userInterface()
 {
     static ConsoleUserInterface console;
+    if (threadInterface)
+        return *threadInterface;
     return installed ? *installed : console;
 }
 
 void setUserInterface(UserInterface *ui)
 {
     installed = ui;
+}
+
+ThreadUserInterface::ThreadUserInterface(UserInterface &ui)
+    : m_outer(std::exchange(threadInterface, &ui))
+{ }
+
+ThreadUserInterface::~ThreadUserInterface()
+{
+    threadInterface = m_outer;
 }
 
 void DispElaMsg(const QString &message, int beeps)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace rzt {
 
@@ -21,6 +22,11 @@ struct RunProgress
     int rows = -1; // rows so far in this run
     int pages = -1; // pages so far
     int waited = -1; // seconds a connection has not answered so far
+    // Stores read side by side: how many of steps are done, and those whose
+    // databases are still opened or read meanwhile (awaited is only read
+    // when storesDone is given; empty then says none).
+    int storesDone = -1;
+    QStringList awaited;
 
     // The step text of the batch mode's progress line: "S01 115/11/03",
     // "S01 (connecting)"; "" when the progress names no store.
@@ -70,6 +76,8 @@ public:
     // A connection being opened did not answer yet: the seconds waited so
     // far, shown after the step ("S01 (connecting)").
     virtual void reportWaiting(int /*seconds*/) { }
+    // Stores read side by side: done of all, and the stores still awaited.
+    virtual void reportStores(int /*done*/, int /*of*/, const QStringList & /*awaited*/) { }
 
     // A report run tells where it is, at each store and day, every row and
     // while a wait goes on; answers whether the run goes on. The windows
@@ -120,6 +128,21 @@ private:
 UserInterface &userInterface();
 // Installs ui (not owned; it must outlive its use). nullptr restores the console.
 void setUserInterface(UserInterface *ui);
+
+// Makes ui what userInterface() answers on this thread alone while the
+// object lives: a worker thread whose waits must not talk to the windows
+// tells its own interface instead, which answers whether it goes on.
+class ThreadUserInterface
+{
+public:
+    explicit ThreadUserInterface(UserInterface &ui);
+    ~ThreadUserInterface();
+    ThreadUserInterface(const ThreadUserInterface &) = delete;
+    ThreadUserInterface &operator=(const ThreadUserInterface &) = delete;
+
+private:
+    UserInterface *m_outer;
+};
 
 // A notice on the status line of the main window, with beeps (2 unless
 // told otherwise).

@@ -14,6 +14,20 @@ namespace rzt::ui {
 namespace {
 // The head office's own rows come as the pseudo-store "RZT".
 const QString kHeadOffice = QStringLiteral("RZT");
+// The stores done of all, and the first few still awaited.
+QString storesText(int done, int of, const QStringList &awaited)
+{
+    constexpr int kNamed = 4;
+    QString text = of > 0 ? QStringLiteral("已完成 %1/%2 家").arg(done).arg(of)
+                          : QStringLiteral("已完成 %1 家").arg(done);
+    if (!awaited.isEmpty()) {
+        text += QStringLiteral("  等候 ") + awaited.mid(0, kNamed).join(u' ');
+        if (awaited.size() > kNamed)
+            text += QStringLiteral(" 等 %1 家").arg(awaited.size());
+    }
+    return text;
+}
+
 } // namespace
 
 RunProgressPanel::RunProgressPanel(QWidget *parent)
@@ -54,6 +68,8 @@ void RunProgressPanel::start()
     m_waited = 0;
     m_step = 0;
     m_steps = 0;
+    m_storesDone = -1;
+    m_awaited.clear();
     m_bar->setRange(0, 0);
     m_cancel->setEnabled(true);
     refresh();
@@ -72,6 +88,10 @@ void RunProgressPanel::tell(const RunProgress &progress)
         m_steps = progress.steps;
         m_step = std::clamp(progress.step - 1, 0, progress.steps);
     }
+    if (progress.storesDone >= 0) {
+        m_storesDone = progress.storesDone;
+        m_awaited = progress.awaited;
+    }
     if (progress.rows >= 0)
         m_rows = progress.rows;
     if (progress.waited >= 0)
@@ -82,8 +102,8 @@ QString RunProgressPanel::text() const
 {
     QStringList parts;
     if (!m_store.isEmpty()) {
-        QString where = m_store == kHeadOffice ? QStringLiteral("總部")
-                                               : QStringLiteral("分店 ") + m_store;
+        QString where
+            = m_store == kHeadOffice ? QStringLiteral("總部") : QStringLiteral("分店 ") + m_store;
         if (m_connecting)
             where += QStringLiteral(" 連線中");
         parts << where;
@@ -94,6 +114,8 @@ QString RunProgressPanel::text() const
         parts << QStringLiteral("%1 筆").arg(m_rows);
     if (m_waited > 0)
         parts << QStringLiteral("已等候 %1 秒").arg(m_waited);
+    if (m_storesDone >= 0)
+        parts << storesText(m_storesDone, m_steps, m_awaited);
     if (parts.isEmpty())
         return QStringLiteral("報表執行中...");
     return parts.join(QStringLiteral("  "));

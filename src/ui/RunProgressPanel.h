@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -31,7 +32,8 @@ public:
     void tell(const RunProgress &progress);
     // Shows what the run told so far.
     void refresh();
-    // The text shown: "分店 S01  95/03/02  120 筆", "分店 S02 連線中  已等候 3 秒".
+    // The text shown: "分店 S01  95/03/02  120 筆", "分店 S02 連線中  已等候 3 秒";
+    // with stores read side by side also "已完成 12/200 家  等候 S13 S17".
     QString text() const;
 
     QPushButton *cancelButton() const { return m_cancel; }
@@ -51,6 +53,8 @@ private:
     int m_waited = 0;
     int m_step = 0; // stores done, of m_steps; 0 of 0 when not known
     int m_steps = 0;
+    int m_storesDone = -1; // stores read side by side: done, and those still awaited
+    QStringList m_awaited;
 };
 
 } // namespace rzt::ui

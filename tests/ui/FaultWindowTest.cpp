@@ -283,6 +283,9 @@ void FaultWindowTest::storeDatabaseChangingAfterTheStoreList()
     QFETCH(bool, loggedUnreachable);
 
     test::SuiteFolder folder;
+    // Whether a store is read before or after the change depends on when
+    // its turn comes: one store after the other, as the steps tell it.
+    folder.writeIni(QStringLiteral("StoreConnections=1"));
     GlobalSettings &g = globals();
     g.gCalendar = QStringLiteral("CC/MM/DD");
     g.gDateSep = QStringLiteral("/");

@@ -173,6 +173,8 @@ void RunWindowTest::aWaitingStoreKeepsTheWindowPaintingAndCancelStopsTheRun()
     QCOMPARE(tabAfterClick, 1);
     QVERIFY2(paintsAfterClick > paintsBeforeClick, "the tab bar was not drawn during the run");
     QVERIFY2(progress.contains(QStringLiteral("S01")), qPrintable(progress));
+    // Read side by side: the stores done and those still awaited.
+    QVERIFY2(progress.contains(QStringLiteral("已完成 0/2 家  等候 S01")), qPrintable(progress));
     QVERIFY(!queuedPressRan);
 
     // Stopped: no list, the message, nothing logged as a failure.
