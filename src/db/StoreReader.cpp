@@ -36,9 +36,10 @@ constexpr std::chrono::milliseconds kOpeningGrace(2000);
 // Reads the rows of sql whole, the texts of fields in their order. The
 // fields are looked up at the first row: a statement without rows asks
 // nothing of its columns.
-void readRows(Connection &cnn, const QString &sql, const QStringList &fields,
-              std::vector<QStringList> &rows, const std::atomic<bool> *stop)
+void readRows(Connection &cnn, const QString &sql, const QStringList &fields, GridTexts &rows,
+              const std::atomic<bool> *stop)
 {
+    rows.setColumnCount(int(fields.size()));
     Recordset rs = cnn.execute(sql);
     if (rs.eof())
         return;
@@ -47,11 +48,10 @@ void readRows(Connection &cnn, const QString &sql, const QStringList &fields,
     for (const QString &field : fields)
         columns.push_back(rs.fieldIndex(field));
     for (; !rs.eof(); rs.moveNext()) {
-        QStringList row;
-        row.reserve(qsizetype(columns.size()));
-        for (const int column : columns)
-            row.append(rs.text(column));
-        rows.push_back(std::move(row));
+        const int row = rows.rowCount();
+        rows.insertRows(row, 1);
+        for (int i = 0; i < int(columns.size()); ++i)
+            rows.setText(row, i, rs.text(columns[size_t(i)]));
         if (stop && stop->load())
             throw RunCancelled();
     }
@@ -96,7 +96,7 @@ struct StoreReader::Slot
     QString errorText;
     bool statementMade = false;
     QString sql;
-    std::vector<QStringList> rows;
+    GridTexts rows;
     std::exception_ptr failure;
 };
 
@@ -221,7 +221,7 @@ void StoreReader::fill()
         const std::lock_guard<std::mutex> lock(m_shared->lock);
         for (const std::shared_ptr<Slot> &ahead : m_window) {
             if (ahead->done)
-                rowsHeld += ahead->rows.size();
+                rowsHeld += size_t(ahead->rows.rowCount());
             else
                 ++inFlight;
         }

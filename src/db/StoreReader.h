@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/GridTexts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +24,9 @@ struct StoreRows
 {
     bool opened = false; // when not, errorText says why, as ConnetStoreDB tells it
     QString errorText;
-    std::vector<QStringList> rows; // the texts of the fields asked, in their order
+    // The texts of the fields asked, a column each in their order; held
+    // compactly, since a run may hold many stores' rows ahead.
+    GridTexts rows;
 };
 
 // Runs one statement on each of a list of store databases, each opened as

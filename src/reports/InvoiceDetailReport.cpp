@@ -17,6 +17,7 @@
 #include "shell/Failure.h"
 #include "shell/FailureRule.h"
 #include "shell/GlobalSettings.h"
+#include "shell/GridTexts.h"
 #include "shell/Numbers.h"
 #include "shell/RunJournal.h"
 #include "shell/UserInterface.h"
@@ -221,16 +222,16 @@ bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QStri
         };
         // The invoices of one database, in print order; a code line in the
         // activity log when there are none.
-        auto addInvoices = [&](const QString &code, const std::vector<QStringList> &invoices) {
-            if (invoices.empty()) {
+        auto addInvoices = [&](const QString &code, const GridTexts &invoices) {
+            if (invoices.rowCount() == 0) {
                 WriteLog(code + QStringLiteral("沒有資料:") + pvDateB + u'-' + pvDateE);
                 return;
             }
             const QString codeCell = tableCell(code, doc.TableSeparators);
             std::array<QString, FieldCount> fields;
-            for (const QStringList &invoice : invoices) {
+            for (int invoice = 0; invoice < invoices.rowCount(); ++invoice) {
                 for (int i = 0; i < FieldCount; ++i)
-                    fields[size_t(i)] = tableCell(invoice[i], doc.TableSeparators);
+                    fields[size_t(i)] = tableCell(invoices.text(invoice, i), doc.TableSeparators);
                 const QString line = invoiceLine(fields, codeCell);
                 doc.AddTableRows(kFormat, kTitles, line, std::nullopt, std::nullopt, true);
                 frm.AddFGLine(line);
@@ -251,17 +252,18 @@ bool PrintINVDetailList3(Session &session, ReportCriteria &criteria, const QStri
             keepGoing(session.ui(), progress);
             db::Connection &cnn = session.headOffice();
             g.gSQL = statement(cnn);
-            std::vector<QStringList> invoices;
+            GridTexts invoices;
+            invoices.setColumnCount(FieldCount);
             db::Recordset rs = cnn.execute(g.gSQL);
             if (!rs.eof()) {
                 std::array<int, FieldCount> column {};
                 for (int i = 0; i < FieldCount; ++i)
                     column[size_t(i)] = rs.fieldIndex(fieldNames[i]);
                 for (; !rs.eof(); rs.moveNext()) {
-                    QStringList invoice;
+                    const int invoice = invoices.rowCount();
+                    invoices.insertRows(invoice, 1);
                     for (int i = 0; i < FieldCount; ++i)
-                        invoice << rs.text(column[size_t(i)]);
-                    invoices.push_back(std::move(invoice));
+                        invoices.setText(invoice, i, rs.text(column[size_t(i)]));
                 }
             }
             rs.close();

@@ -87,10 +87,10 @@ RunOutcome printMvpTickets(Session &session, ReportCriteria &criteria)
                 RunJournal::noteStoreLeftOut(store, read.errorText);
                 continue;
             }
-            for (const QStringList &item : read.rows) {
+            for (int item = 0; item < read.rows.rowCount(); ++item) {
                 QString line = tableCell(store, separators);
-                for (const QString &text : item)
-                    line += u'|' + tableCell(text, separators);
+                for (int field = 0; field < read.rows.columnCount(); ++field)
+                    line += u'|' + tableCell(read.rows.text(item, field), separators);
                 run.addRow(line + u';');
             }
         }
