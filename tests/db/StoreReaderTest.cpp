@@ -108,8 +108,9 @@ TEST_F(StoreReaderTest, CancelWhileStoresWaitJoinsTheWorkersAndLogsNothing)
         progress.steps = 3;
         const db::StoreRows first = reader.next(ui, progress);
         ASSERT_TRUE(first.opened) << first.errorText.toStdString();
-        ASSERT_EQ(first.rows.size(), size_t(1));
-        EXPECT_EQ(first.rows[0], QStringList {QStringLiteral("S01")});
+        ASSERT_EQ(first.rows.rowCount(), 1);
+        ASSERT_EQ(first.rows.columnCount(), 1);
+        EXPECT_EQ(first.rows.text(0, 0), QStringLiteral("S01"));
         EXPECT_THROW(reader.next(ui, progress), RunCancelled);
     }
     EXPECT_EQ(threadCount(), threadsBefore);
