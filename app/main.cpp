@@ -34,6 +34,10 @@
 #include <QPointer>
 #include <QTextStream>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cstdio>
 #include <memory>
 
@@ -122,6 +126,13 @@ int runDesktop(const rzt::ProgramLocation &where, QPointer<QWidget> &shownWindow
 
 int main(int argc, char *argv[])
 {
+#ifdef __GLIBC__
+    // Each thread that reads store databases side by side would get a heap
+    // of its own, which keeps the pages of the rows it read after the run's
+    // thread has freed them; two heaps serve the program's few threads and
+    // let the pages and the PDF reuse that memory.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     // Before anything changes the working folder.
     rzt::makeEnvironmentPathsAbsolute();
     const bool launch = argc == 2 && qstrcmp(argv[1], "--launch") == 0;

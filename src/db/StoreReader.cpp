@@ -8,6 +8,10 @@
 #include "shell/Ini.h"
 #include "shell/UserInterface.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -163,6 +167,13 @@ StoreReader::~StoreReader()
     // Its threads end with it: none outlives the run.
     for (std::thread &worker : m_workers)
         worker.join();
+#ifdef __GLIBC__
+    // Give back the pages of what the workers read and the run's thread
+    // has freed since: the rest of the run (its pages, its PDF) needs memory
+    // of its own kind.
+    if (!m_workers.empty())
+        malloc_trim(0);
+#endif
 }
 
 int StoreReader::configuredConnections()
