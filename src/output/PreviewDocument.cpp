@@ -319,8 +319,7 @@ void PreviewDocument::beginUnplacedPage()
     CursorY = TopMargin;
 }
 
-// The checks TableLayout::addRows makes before it places a row, in its order.
-void PreviewDocument::checkTableRows(const QString &format, bool continueTable)
+void PreviewDocument::checkBorderStyle() const
 {
     switch (TableBorderStyle) {
     case 0:
@@ -332,6 +331,12 @@ void PreviewDocument::checkTableRows(const QString &format, bool continueTable)
         invalid(QStringLiteral("AddTableRows: TableBorderStyle %1 is not 0, 2, 3 or 7")
                     .arg(TableBorderStyle));
     }
+}
+
+// The checks TableLayout::addRows makes before it places a row, in its order.
+void PreviewDocument::checkTableRows(const QString &format, bool continueTable)
+{
+    checkBorderStyle();
     const bool continuing = continueTable && m_unplacedTable.active;
     const bool formatGiven = !format.trimmed().isEmpty();
     if (!formatGiven && !continuing)

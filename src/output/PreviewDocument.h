@@ -202,6 +202,8 @@ private:
 
     void checkWritable(const char *operation) const;
     void checkSettings() const;
+    // TableBorderStyle is one a table can be drawn with.
+    void checkBorderStyle() const;
     QChar columnSeparator() const;
     QChar rowSeparator() const;
     int horizontalAlignment() const; // Qt::AlignLeft, AlignHCenter or AlignRight

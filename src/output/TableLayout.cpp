@@ -45,16 +45,7 @@ void TableLayout::addRows(const QString &format, const QString &header, const QS
                           bool continueTable)
 {
     PreviewDocument &document = m_document;
-    switch (document.TableBorderStyle) {
-    case 0:
-    case 2:
-    case 3:
-    case 7:
-        break;
-    default:
-        invalid(QStringLiteral("AddTableRows: TableBorderStyle %1 is not 0, 2, 3 or 7")
-                    .arg(document.TableBorderStyle));
-    }
+    document.checkBorderStyle();
 
     const QChar columnSep = document.columnSeparator();
     const QChar rowSep = document.rowSeparator();
